@@ -1,0 +1,224 @@
+#include "clinicdb/DbLayer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <memory>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "clinicdb/DbProvider.h"
+#include "clinicdb/LogMan.h"
+#include "clinicdb/TsQuery.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/InternetState.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/Processes.h"
+
+namespace {
+
+struct LayerState {
+  bool initialised = false;
+  TDbKind kind = TDbKind::SqlAnywhere;
+  std::array<bool, 2> installed{false, false};
+  std::unique_ptr<TLogMan> errorLog;
+  bool statementLogging = false;
+};
+
+LayerState& State() {
+  static LayerState state;
+  return state;
+}
+
+LayerState& Initialised() {
+  LayerState& s = State();
+  if (!s.initialised) InitDatabaseLayer();
+  return s;
+}
+
+QString WithSlash(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
+
+}  // namespace
+
+const char* const kInternetMessage =
+    "인터넷 연결상태를 확인하여 주시기 바랍니다.\r\n인터넷 연결상태가 계속해서 원활하지 않을 경우\r\n"
+    "인터넷 서비스 공급업체에 문의해 주시기 바랍니다.";
+
+QString ConnectionFailedMessage(const QString& exePath) {
+  return QStringLiteral(
+             "미르온 데이터베이스 연결정보가 잘못 설정되어 있거나\r\n데이터베이스 서버가 실행되어 있지 않아 "
+             "서버와 연결을\r\n할 수 없습니다. 프로그램을 종료합니다.\r\r\n - 실행모듈: %1\r\n - 호출모듈(실행모듈 "
+             "DLL인 경우 참고): %2")
+      .arg(exePath, exePath);
+}
+
+QString GetBaseFolder() { return WithSlash(Folders::ProductBase()); }
+QString GetExeFolder() { return GetBaseFolder() + QStringLiteral("Exe/"); }
+QString GetToolFolder() { return GetBaseFolder() + QStringLiteral("Tool/"); }
+QString GetEtcFolder() { return GetBaseFolder() + QStringLiteral("Etc/"); }
+
+QString GetLogFolder() {
+  const QString folder = GetBaseFolder() + QStringLiteral("Log/");
+  if (QDir().mkpath(folder)) return folder;
+  return WithSlash(QDir::tempPath());
+}
+
+QString DbServerIniPath() { return Paths::Resolve(GetBaseFolder() + QStringLiteral("DBServer.ini")); }
+
+void InitDatabaseLayer() {
+  LayerState& s = State();
+  s.initialised = true;
+  s.errorLog = std::make_unique<TLogMan>(QStringLiteral("QueryError"), TLogKind::ErrorLog, GetLogFolder());
+  const TIniFile ini(DbServerIniPath());
+  const QString kind = ini.ReadString(QStringLiteral("Connection Config"), QStringLiteral("DBMSKind"),
+                                      QStringLiteral("SYBASE"));
+  s.kind = kind.toUpper() == QLatin1String("SYBASE") ? TDbKind::SqlAnywhere : TDbKind::PostgreSql;
+  s.installed = {false, false};
+  if (s.kind == TDbKind::SqlAnywhere) ScanInstalledSqlAnywhere();
+}
+
+TDbKind DatabaseKind() { return Initialised().kind; }
+const std::array<bool, 2>& InstalledSqlAnywhere() { return Initialised().installed; }
+
+QString SqlAnywhereDriverName(int versionIndex) {
+  return versionIndex == 1 ? QStringLiteral("SQL Anywhere 17") : QStringLiteral("SQL Anywhere 12");
+}
+
+QString SqlAnywhereServerProcess(int versionIndex) {
+  return versionIndex == 1 ? QStringLiteral("dbsrv17") : QStringLiteral("dbsrv12");
+}
+
+void ScanInstalledSqlAnywhere() {
+  std::array<bool, 2>& installed = State().installed;
+  installed = {false, false};
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return;
+  SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  SQLCHAR name[256];
+  SQLCHAR attrs[1024];
+  SQLSMALLINT nameLen = 0, attrsLen = 0;
+  SQLUSMALLINT direction = SQL_FETCH_FIRST;
+  while (SQL_SUCCEEDED(SQLDrivers(env, direction, name, sizeof name, &nameLen, attrs, sizeof attrs, &attrsLen))) {
+    direction = SQL_FETCH_NEXT;
+    const QString driver = QString::fromUtf8(reinterpret_cast<const char*>(name)).trimmed();
+    for (int v : {1, 0}) {
+      if (!installed[v] && driver.compare(SqlAnywhereDriverName(v), Qt::CaseInsensitive) == 0) {
+        installed[v] = true;
+        break;
+      }
+    }
+  }
+  SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+const TLogMan& QueryErrorLog() { return *Initialised().errorLog; }
+
+bool IsStatementLoggingOn() { return State().statementLogging; }
+void SetStatementLogging(bool on) { State().statementLogging = on; }
+
+QString CurrentDateExpr() {
+  return DatabaseKind() == TDbKind::SqlAnywhere ? QStringLiteral("CURRENT DATE") : QStringLiteral("CURRENT_DATE");
+}
+
+bool IsConnectionLost(const QString& message, const QString& sqlState) {
+  static const char* const texts[] = {
+      "Connection was terminated",
+      "Communication error",
+      "Invalid ODBC Handle",
+      "could not receive data from server",
+      "Software caused connection abort",
+      "Error on data writing to the connecion",
+      "no connection to the server",
+      // psqlODBC's own texts for a connection the server closed.
+      "server closed the connection unexpectedly",
+      "Could not send Query(connection dead)",
+      "connection dead",
+      "terminating connection due to administrator command",
+  };
+  for (const char* t : texts)
+    if (message.contains(QLatin1String(t), Qt::CaseSensitive)) return true;
+  // SQLSTATE class 08: connection exception.
+  return sqlState.startsWith(QLatin1String("08"));
+}
+
+bool IsInternetAvailable() {
+  const TIniFile ini(Paths::Resolve(Folders::System() + QStringLiteral("/MRO2000.ini")));
+  if (ini.ReadInteger(QStringLiteral("ISINTERNET"), QStringLiteral("DO NOT CHECK INTERNET"), 0) == 1) return true;
+  return InternetState::IsOnline();
+}
+
+namespace {
+
+void StartServerInfoTool() {
+  QString tool = Paths::Resolve(QDir::currentPath() + QStringLiteral("/TDBServerInfo"));
+  if (!QFileInfo(tool).isFile()) tool = Paths::Resolve(GetToolFolder() + QStringLiteral("TDBServerInfo"));
+  if (!QFileInfo(tool).isFile()) return;
+  Processes::StartDetached(tool, {QCoreApplication::applicationFilePath()});
+}
+
+void StoreLastConnection(const TDbProvider& provider) {
+  TIniFile ini(DbServerIniPath());
+  const QString section = QStringLiteral("Connection Config");
+  const auto store = [&](const QString& key, int value) {
+    if (!ini.ValueExists(section, key) || ini.ReadInteger(section, key, -1) != value)
+      ini.WriteInteger(section, key, value);
+  };
+  store(QStringLiteral("DBMSConnPriorityLastConnectedIndex"), provider.UsedSettingsFile ? 1 : 0);
+  store(QStringLiteral("DBMSLastConnectedLogInInfoIndex"), provider.LoginIndex < 0 ? 0 : provider.LoginIndex);
+}
+
+}  // namespace
+
+bool CheckDatabaseConnection(bool showMessages) {
+  bool connected = false;
+  {
+    TtsQuery check;
+    TDbProvider* provider = TtsQuery::Provider();
+    connected = provider->Connect();
+    if (connected) {
+      if (DatabaseKind() == TDbKind::SqlAnywhere) StoreLastConnection(*provider);
+      StartServerInfoTool();
+    } else if (!provider->LastError.isEmpty()) {
+      // For the technician: why the connection failed (never the password).
+      QueryErrorLog().Write(QStringLiteral("[Connect] ") + provider->LastError, provider->LastAttempt);
+    }
+  }
+  if (!connected && showMessages) {
+    if (IsInternetAvailable())
+      ShowMessageBox(ConnectionFailedMessage(QCoreApplication::applicationFilePath()));
+    else
+      ShowMessageBox(QString::fromUtf8(kInternetMessage));
+  }
+  return connected;
+}
+
+bool IsQueryLogOn() {
+  if (DatabaseKind() == TDbKind::PostgreSql) return false;
+  if (IsStatementLoggingOn()) return true;
+  TtsQuery query;
+  query.SQL = {QString(),
+               QStringLiteral("SELECT IF EXISTS ("),
+               QStringLiteral("  SELECT"),
+               QStringLiteral("    *"),
+               QStringLiteral("  FROM"),
+               QStringLiteral("    FOPTION"),
+               QStringLiteral("  WHERE "),
+               QStringLiteral("    SETUPROOM = 'ZADUZU' and SETUPUSER = 'ZADUZU' and  "),
+               QStringLiteral("    SETUPSECT = 'DB Export' and "),
+               QStringLiteral("    SETUPVALUE LIKE 'Begin_%' "),
+               QStringLiteral(")"),
+               QStringLiteral("THEN 1 ELSE 0"),
+               QStringLiteral("ENDIF")};
+  query.OpenQuery();
+  if (!query.Eof() && query.Fields(0).AsString() == QLatin1String("1")) SetStatementLogging(true);
+  return IsStatementLoggingOn();
+}
+
+bool StartDatabase(bool showMessages) {
+  if (!CheckDatabaseConnection(showMessages)) return false;
+  IsQueryLogOn();
+  return true;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The clinic database layer: product folders, the connection settings file,
+// the database kind, the start-up connection check, statement logging into
+// QUERYLOG and the query error log.
+#include <QString>
+#include <array>
+
+class TLogMan;
+
+enum class TDbKind { SqlAnywhere = 0, PostgreSql = 1 };
+
+// Product folders, each with a trailing "/". The log folder is created when
+// missing and falls back to the temporary folder.
+QString GetBaseFolder();
+QString GetExeFolder();
+QString GetToolFolder();
+QString GetLogFolder();
+QString GetEtcFolder();
+// "DBServer.ini" in the base folder.
+QString DbServerIniPath();
+
+// The load-time steps: the query error log, the database kind from
+// DBServer.ini and, for SQL Anywhere, the installed versions. Programs call it
+// once at start; it may be called again (tests) to re-read the settings.
+void InitDatabaseLayer();
+
+TDbKind DatabaseKind();
+// Installed SQL Anywhere versions by index: 0 is version 12, 1 is version 17,
+// from the ODBC drivers registered with the driver manager.
+const std::array<bool, 2>& InstalledSqlAnywhere();
+void ScanInstalledSqlAnywhere();
+QString SqlAnywhereDriverName(int versionIndex);   // "SQL Anywhere 12" / "SQL Anywhere 17"
+QString SqlAnywhereServerProcess(int versionIndex); // "dbsrv12" / "dbsrv17"
+
+// The query error log of this run ("QueryError" + "ErrLog" + yymmdd + ".log").
+const TLogMan& QueryErrorLog();
+
+// Connects once, then decides whether statement logging is on.
+bool StartDatabase(bool showMessages);
+bool CheckDatabaseConnection(bool showMessages);
+bool IsQueryLogOn();
+bool IsStatementLoggingOn();
+void SetStatementLogging(bool on);  // the flag IsQueryLogOn sets; for tools and tests
+
+QString CurrentDateExpr();
+// True when the driver's text (or its SQLSTATE class 08, connection
+// exception) tells that the connection to the server is gone.
+bool IsConnectionLost(const QString& message, const QString& sqlState = QString());
+bool IsInternetAvailable();
+
+// Messages of the connection check.
+QString ConnectionFailedMessage(const QString& exePath);
+extern const char* const kInternetMessage;

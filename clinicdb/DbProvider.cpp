@@ -1,0 +1,74 @@
+#include "clinicdb/DbProvider.h"
+
+#include "clinicdb/DbLayer.h"
+#include "clinicdb/OdbcConnection.h"
+#include "clinicdb/TsQuery.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+
+TDbProvider::~TDbProvider() = default;
+
+TOdbcConnection* TDbProvider::CreateConnection() {
+  connection_ = std::make_unique<TOdbcConnection>();
+  return connection_.get();
+}
+
+void TDbProvider::DestroyConnection() { connection_.reset(); }
+
+bool TDbProvider::IsConnected() { return connection_ && connection_->Connected(); }
+
+void TDbProvider::LoadServerSettings(int, bool) {}
+bool TDbProvider::TryInstalledVersions(bool) { return false; }
+bool TDbProvider::TryLogin(int, bool, int) { return false; }
+bool TDbProvider::TryPgLogin(int) { return false; }
+
+void TDbProvider::LoadPgSettings() {
+  const TIniFile ini(DbServerIniPath());
+  const QString section = QStringLiteral("Connection Config");
+  const QString ip = ini.ReadString(section, QStringLiteral("PGHostIpAddress"), QString());
+  const QString host = ini.ReadString(section, QStringLiteral("PGHostName"), QString());
+  const QString port = ini.ReadString(section, QStringLiteral("PGPort"), QStringLiteral("5432"));
+  for (int j = 0; j < 2; ++j) {
+    TDBConnection_Info& c = Candidates[j];
+    c = TDBConnection_Info{};
+    c.Driver = QStringLiteral("PostgreSQL UNICODE");
+    c.UserName = logins_[j].UserName;
+    c.Password = logins_[j].Password;
+    c.PGHostIpAddress = ip;
+    c.PGHostName = host;
+    c.PGPort = port;
+  }
+}
+
+bool TDbProvider::TryAllLogins() {
+  LoadPgSettings();
+  for (int j = 0; j < 2; ++j)
+    if (TryPgLogin(j)) return true;
+  return false;
+}
+
+bool TDbProvider::LoadLogins() {
+  QString error;
+  if (LoadCandidateLogins(logins_, &error)) return true;
+  static bool shown = false;  // report once; reconnects would otherwise repeat it
+  if (!shown) {
+    shown = true;
+    ShowMessageBox(error);
+  }
+  LastError = error;
+  LastAttempt.clear();
+  return false;
+}
+
+bool TDbProvider::TryConnect() {
+  LastAttempt = connection_->ConnectionString(false);
+  Attempts << LastAttempt;
+  try {
+    connection_->Connect();
+    LastError.clear();
+    return true;
+  } catch (const EDbError& e) {
+    LastError = e.Message();
+    return false;
+  }
+}

@@ -1,0 +1,96 @@
+#include "clinicdb/OdbcConnection.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <atomic>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include "clinicdb/TsQuery.h"
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+// ODBC connection-string value: braced when it holds characters that would
+// otherwise end or change the attribute.
+QString OdbcValue(const QString& value) {
+  static const QString special = QStringLiteral(";{}=");
+  bool needsBraces = value != value.trimmed();
+  for (QChar c : value)
+    if (special.contains(c)) needsBraces = true;
+  if (!needsBraces) return value;
+  QString escaped = value;
+  escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
+  return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+bool HasAttribute(const QStringList& attributes, const QString& key) {
+  for (const QString& a : attributes)
+    if (a.section(QLatin1Char('='), 0, 0).trimmed().compare(key, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+void ApplyIsolation(QSqlDatabase& db, int level) {
+  if (level != 1) return;
+  const QVariant handle = db.driver()->handle();
+  if (!handle.isValid() || handle.metaType().sizeOf() != static_cast<int>(sizeof(SQLHANDLE))) return;
+  SQLHANDLE hdbc = *static_cast<const SQLHANDLE*>(handle.constData());
+  if (hdbc == nullptr) return;
+  // Drivers that do not offer this level refuse it; the default then stays.
+  SQLSetConnectAttr(hdbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_UNCOMMITTED), 0);
+}
+
+}  // namespace
+
+TOdbcConnection::TOdbcConnection()
+    : name_(QStringLiteral("ZnClinic%1").arg(connectionCounter.fetch_add(1))) {
+  QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+}
+
+TOdbcConnection::~TOdbcConnection() {
+  Disconnect();
+  QSqlDatabase::removeDatabase(name_);
+}
+
+QSqlDatabase TOdbcConnection::Database() const { return QSqlDatabase::database(name_, false); }
+
+bool TOdbcConnection::Connected() const { return Database().isOpen(); }
+
+QString TOdbcConnection::ConnectionString(bool withPassword) const {
+  QStringList parts;
+  if (!HasAttribute(Attributes, QStringLiteral("Driver")) && !DriverName.isEmpty())
+    parts << QStringLiteral("DRIVER={%1}").arg(DriverName);
+  parts << Attributes;
+  if (!UserName.isEmpty()) parts << QStringLiteral("UID=") + OdbcValue(UserName);
+  if (!Password.isEmpty()) parts << QStringLiteral("PWD=") + (withPassword ? OdbcValue(Password) : QStringLiteral("***"));
+  return parts.join(QLatin1Char(';'));
+}
+
+void TOdbcConnection::Connect() {
+  QSqlDatabase db = Database();
+  if (db.isOpen()) return;
+  db.setDatabaseName(ConnectionString(true));
+  db.setUserName(QString());
+  db.setPassword(QString());
+  if (!db.open()) {
+    const QSqlError err = db.lastError();
+    db.setDatabaseName(QString());  // keep the password out of memory that outlives the attempt
+    throw EOdbcError(OdbcErrorText(err), err.nativeErrorCode());
+  }
+  db.setDatabaseName(QString());
+  ApplyIsolation(db, IsolationLevel);
+}
+
+void TOdbcConnection::Disconnect() {
+  QSqlDatabase db = Database();
+  if (!db.isOpen()) return;
+  if (OnBeforeDisconnect) {
+    try {
+      OnBeforeDisconnect();
+    } catch (...) {
+    }
+  }
+  db.close();
+}

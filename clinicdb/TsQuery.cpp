@@ -1,0 +1,204 @@
+#include "clinicdb/TsQuery.h"
+
+#include <QSqlError>
+#include <memory>
+#include <vector>
+
+#include "clinicdb/DbLayer.h"
+#include "clinicdb/LogMan.h"
+#include "clinicdb/DbProvider.h"
+#include "clinicdb/OdbcConnection.h"
+#include "clinicdb/PostgreSqlProvider.h"
+#include "clinicdb/SybaseProvider.h"
+#include "clinicdb/TextHelpers.h"
+
+EDbError::EDbError(const QString& message, const QString& sqlState)
+    : std::runtime_error(message.toStdString()), message_(message), sqlState_(sqlState) {}
+
+QString OdbcErrorText(const QSqlError& error) {
+  const QString db = error.databaseText().trimmed();
+  return db.isEmpty() ? error.driverText().trimmed() : db;
+}
+
+QString TField::AsString() const {
+  if (value_.isNull()) return QString();
+  if (value_.metaType().id() == QMetaType::QDateTime)
+    return value_.toDateTime().toString(DateFormats::DateFormat() + QLatin1Char(' ') + DateFormats::TimeFormat());
+  if (value_.metaType().id() == QMetaType::QDate) return DateFormats::FormatDate(value_.toDate());
+  if (value_.metaType().id() == QMetaType::QTime) return DateFormats::FormatTime(value_.toTime());
+  return value_.toString();
+}
+
+int TField::AsInteger() const {
+  bool ok = false;
+  const int v = value_.toInt(&ok);
+  if (ok) return v;
+  const double d = value_.toString().trimmed().toDouble(&ok);
+  return ok ? static_cast<int>(d) : 0;
+}
+
+double TField::AsFloat() const { return value_.toDouble(); }
+
+TDateTime TField::AsDateTime() const {
+  if (value_.isNull()) return 0;
+  if (value_.metaType().id() == QMetaType::QDate) return ToTDateTime(value_.toDate().startOfDay());
+  return ToTDateTime(value_.toDateTime());
+}
+
+// Process-wide connection state shared by all query objects.
+namespace {
+struct SharedState {
+  std::vector<TtsQuery*> live;
+  std::unique_ptr<TDbProvider> provider;
+  TOdbcConnection* connection = nullptr;
+};
+SharedState& Shared() {
+  static SharedState state;
+  return state;
+}
+}  // namespace
+
+TtsQuery::TtsQuery() {
+  SharedState& s = Shared();
+  if (!s.provider) {
+    if (DatabaseKind() == TDbKind::PostgreSql)
+      s.provider = std::make_unique<TPostgreSqlProvider>();
+    else
+      s.provider = std::make_unique<TSybaseProvider>();
+  }
+  if (!s.connection) {
+    s.connection = s.provider->CreateConnection();
+    s.connection->IsolationLevel = 1;
+    s.connection->OnBeforeDisconnect = [] {
+      for (TtsQuery* q : Shared().live) q->RememberAndClose();
+    };
+  }
+  s.live.push_back(this);
+}
+
+TtsQuery::~TtsQuery() {
+  query_.reset();
+  SharedState& s = Shared();
+  std::erase(s.live, this);
+  if (s.live.empty()) {
+    s.provider->DestroyConnection();
+    s.connection = nullptr;
+    s.provider.reset();
+  }
+}
+
+TDbProvider* TtsQuery::Provider() { return Shared().provider.get(); }
+int TtsQuery::LiveCount() { return static_cast<int>(Shared().live.size()); }
+
+bool TtsQuery::Connected() const { return Shared().connection && Shared().connection->Connected(); }
+
+void TtsQuery::Close() {
+  query_.reset();
+  record_.clear();
+  eof_ = true;
+  recNo_ = 0;
+}
+
+void TtsQuery::RememberAndClose() {
+  rememberedRecNo_ = recNo_;
+  Close();
+}
+
+void TtsQuery::OpenQuery() { Run(LastOp::Opened); }
+void TtsQuery::ExecQuery() { Run(LastOp::Executed); }
+
+void TtsQuery::Run(LastOp op) {
+  lastOp_ = op;
+  SharedState& s = Shared();
+  if (!s.connection->Connected()) s.provider->Connect();
+
+  const bool select = op == LastOp::Opened;
+  QString text = Text();
+  if (IsStatementLoggingOn() && (!select || text.contains(QStringLiteral("INSERT"), Qt::CaseInsensitive)))
+    text += QLatin1Char('\n') +
+            QStringLiteral("; INSERT INTO QUERYLOG(QUERYTEXT) VALUES(%1);").arg(QuotedStr(Text()));
+
+  const QString logPrefix = select ? QStringLiteral("[Open] ") : QStringLiteral("[ExecSQL] ");
+  try {
+    RunOnce(text, select);
+    return;
+  } catch (const EOdbcError& e) {
+    QueryErrorLog().Write(logPrefix + e.Message(), text);
+    if (!IsConnectionLost(e.Message(), e.SqlState())) throw EDbError(e.Message(), e.SqlState());
+  }
+  // The connection was lost: reconnect once and run again. An error now
+  // reaches the caller as the driver raised it.
+  s.connection->Disconnect();
+  s.provider->Connect();
+  ReopenOthers(this);
+  try {
+    RunOnce(text, select);
+  } catch (const EOdbcError& e) {
+    QueryErrorLog().Write(logPrefix + e.Message(), text);
+    throw;
+  }
+}
+
+void TtsQuery::RunOnce(const QString& text, bool select) {
+  Close();
+  QSqlQuery& q = query_.emplace(Shared().connection->Database());
+  q.setForwardOnly(true);
+  if (!q.exec(text)) {
+    const QSqlError err = q.lastError();
+    query_.reset();
+    throw EOdbcError(OdbcErrorText(err), err.nativeErrorCode());
+  }
+  if (select && q.isSelect()) {
+    record_ = q.record();
+    eof_ = !q.next();
+    recNo_ = eof_ ? 0 : 1;
+  }
+}
+
+void TtsQuery::ReopenOthers(const TtsQuery* except) {
+  const std::vector<TtsQuery*> live = Shared().live;  // a re-open may not change the list, but be safe
+  for (TtsQuery* q : live) {
+    if (q == except || q->Active() || q->SQL.isEmpty() || q->lastOp_ != LastOp::Opened) continue;
+    const int recNo = q->rememberedRecNo_;
+    try {
+      q->OpenQuery();
+      q->MoveTo(recNo);
+    } catch (const EDbError&) {
+      // Already logged; that query stays closed and this statement goes on.
+    }
+  }
+}
+
+void TtsQuery::MoveTo(int recNo) {
+  while (!eof_ && recNo_ < recNo) Next();
+}
+
+void TtsQuery::First() {
+  if (recNo_ <= 1) return;
+  // Forward-only results cannot move back: run the statement again.
+  OpenQuery();
+}
+
+void TtsQuery::Next() {
+  if (eof_ || !query_) return;
+  if (query_->next()) {
+    ++recNo_;
+  } else {
+    eof_ = true;
+  }
+}
+
+TField TtsQuery::FieldByName(const QString& name) const {
+  const int index = record_.indexOf(name);
+  if (index < 0) throw EDbError(QStringLiteral("Field '%1' not found").arg(name));
+  return Fields(index);
+}
+
+TField TtsQuery::Fields(int index) const {
+  if (!query_ || eof_ || index < 0 || index >= record_.count()) {
+    if (index < 0 || index >= record_.count())
+      throw EDbError(QStringLiteral("Field index %1 out of range").arg(index));
+    return TField(QVariant());
+  }
+  return TField(query_->value(index));
+}

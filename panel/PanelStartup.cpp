@@ -1,0 +1,90 @@
+#include "panel/PanelStartup.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <cstdio>
+#include <memory>
+
+#include "clinicdb/DbLayer.h"
+#include "clinicdb/TsQuery.h"
+#include "clinicdb/WebService.h"
+#include "clinicdb/ZnData.h"
+#include "panel/WQMain.h"
+#include "platform/DateTime.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/Paths.h"
+#include "platform/Processes.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+
+const char* const kPanelNotSetUpMessage =
+    "미르온 Media의 사용을 위한 설정이 되어있지 않습니다.\r\r해당 대리점에 문의 하시기 바랍니다.\r\r"
+    "프로그램을 종료합니다.";
+const char* const kUpdaterMissingMessage = "미르온 Media Contents를 업데이트 할 수 없습니다.";
+const char* const kPanelTitle = "미르온 Media";
+
+namespace {
+
+void Report(const QString& text) {
+  std::fprintf(stdout, "ZnPanel: %s\n", text.toUtf8().constData());
+  std::fflush(stdout);
+}
+
+// The content updater beside the panel: ContentsUpdate/ZnContentsUpdate,
+// started with "TRAY" without waiting.
+void StartContentUpdater() {
+  const QString updater =
+      Paths::Resolve(Folders::Executable() + QStringLiteral("/ContentsUpdate/ZnContentsUpdate"));
+  if (!QFileInfo(updater).isFile() || !Processes::StartDetached(updater, {QStringLiteral("TRAY")}))
+    ShowMessageBox(QString::fromUtf8(kUpdaterMissingMessage));
+}
+
+// Steps 5 to 12: runs with the single-instance name held.
+int RunHoldingInstance(TSingleInstance& instance) {
+  TDmZnData data;
+  const QString localIP = data.GetLocalIP();
+  const QString pcId = data.GetPCIDByIP(localIP);
+  if (pcId.isEmpty() || (data.SetPanelKey(pcId), !data.CheckPanelTables())) {
+    ShowMessageBox(QString::fromUtf8(kPanelNotSetUpMessage));
+    return kPanelRefused;
+  }
+
+  TFrmWQMain mainForm;
+  instance.OnRaiseRequest = [&mainForm] {
+    Report(QStringLiteral("brought to the front at the request of a second start"));
+    mainForm.BringToFront();
+  };
+  mainForm.showFullScreen();
+  StartContentUpdater();
+  Report(QStringLiteral("ready, PCID %1, IP %2").arg(pcId, localIP));
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int RunPanel(int argc, char** argv) {
+  DateFormats::Set(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm:ss"));
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(kPanelTitle));
+  QApplication::setQuitOnLastWindowClosed(true);
+  TerminationSignals::QuitEventLoopOnSignal();
+
+  InitDatabaseLayer();
+  GetWebService(QStringLiteral("1"));
+
+  try {
+    if (!StartDatabase(true)) return kPanelRefused;
+
+    TSingleInstance instance(QString::fromUtf8(kPanelTitle));
+    if (!instance.TryAcquire()) {
+      // Another panel runs: bring it to the front and end without a message.
+      instance.RaiseOther();
+      return kPanelOk;
+    }
+    return RunHoldingInstance(instance);
+  } catch (const EDbError& e) {
+    ShowMessageBox(e.Message());
+    return kPanelRefused;
+  }
+}

@@ -1,0 +1,4 @@
+// ZnPanel: the waiting-room panel program.
+#include "panel/PanelStartup.h"
+
+int main(int argc, char** argv) { return RunPanel(argc, argv); }

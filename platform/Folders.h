@@ -1,0 +1,19 @@
+#pragma once
+// Where the programs find their folders on Linux.
+#include <QString>
+
+namespace Folders {
+
+// Product base folder: $MRO2000_HOME when set; otherwise the first existing of
+// /opt/MRO2000 and ~/MRO2000; otherwise /opt/MRO2000. No trailing slash.
+QString ProductBase();
+// System folder (znpanel.ini, MRO2000.ini, registry.ini): $ZN_SYSTEM_DIR when
+// set, else ~/.config/MRO2000. Created on first use when missing.
+QString System();
+// Folder of the running executable.
+QString Executable();
+// Folder for the single-instance lock and socket: $XDG_RUNTIME_DIR when set,
+// else the temporary folder.
+QString Runtime();
+
+}  // namespace Folders

@@ -1,0 +1,2 @@
+// A constants module without its function, as an outdated module would be.
+extern "C" int SomethingElse() { return 0; }
