@@ -100,6 +100,11 @@ bool LoadCandidateLogins(std::array<TCandidateLogin, 2>& logins, QString* error)
     return true;
   }
 
+  // The module is freed again right away, whatever happens.
+  struct Unload {
+    QLibrary& lib;
+    ~Unload() { lib.unload(); }
+  } unload{*module};
   auto fill = reinterpret_cast<TGetAllDbConstData>(module->resolve("GetALLDBConstData"));
   if (!fill) {
     *error = ModuleMessage("실행모듈(%1)이 잘못되었습니다.\r\n최신 모듈인지 확인해 주시기 바랍니다");
@@ -110,7 +115,6 @@ bool LoadCandidateLogins(std::array<TCandidateLogin, 2>& logins, QString* error)
   TScrambledLoginRec table[2];
   std::memset(table, 0, sizeof table);
   fill(table, 1);
-  module->unload();
   for (int j = 0; j < 2; ++j) {
     logins[j].UserName = Cp949::Decode(UnscrambleBytes(ShortString(table[j].UserName), key));
     logins[j].Password = Cp949::Decode(UnscrambleBytes(ShortString(table[j].Password), key));

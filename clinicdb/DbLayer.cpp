@@ -123,7 +123,7 @@ QString CurrentDateExpr() {
   return DatabaseKind() == TDbKind::SqlAnywhere ? QStringLiteral("CURRENT DATE") : QStringLiteral("CURRENT_DATE");
 }
 
-bool IsConnectionLost(const QString& message, const QString& sqlState) {
+bool IsConnectionLost(const QString& message) {
   static const char* const texts[] = {
       "Connection was terminated",
       "Communication error",
@@ -132,16 +132,16 @@ bool IsConnectionLost(const QString& message, const QString& sqlState) {
       "Software caused connection abort",
       "Error on data writing to the connecion",
       "no connection to the server",
-      // psqlODBC's own texts for a connection the server closed.
+      // psqlODBC's and libpq's own texts for a connection that is gone.
+      "The connection has been lost",
       "server closed the connection unexpectedly",
-      "Could not send Query(connection dead)",
       "connection dead",
+      "could not send data to server",
       "terminating connection due to administrator command",
   };
   for (const char* t : texts)
     if (message.contains(QLatin1String(t), Qt::CaseSensitive)) return true;
-  // SQLSTATE class 08: connection exception.
-  return sqlState.startsWith(QLatin1String("08"));
+  return false;
 }
 
 bool IsInternetAvailable() {

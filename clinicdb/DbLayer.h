@@ -43,9 +43,9 @@ bool IsStatementLoggingOn();
 void SetStatementLogging(bool on);  // the flag IsQueryLogOn sets; for tools and tests
 
 QString CurrentDateExpr();
-// True when the driver's text (or its SQLSTATE class 08, connection
-// exception) tells that the connection to the server is gone.
-bool IsConnectionLost(const QString& message, const QString& sqlState = QString());
+// True when the driver's text tells that the connection to the server is
+// gone (case-sensitive).
+bool IsConnectionLost(const QString& message);
 bool IsInternetAvailable();
 
 // Messages of the connection check.

@@ -77,7 +77,7 @@ void TOdbcConnection::Connect() {
   if (!db.open()) {
     const QSqlError err = db.lastError();
     db.setDatabaseName(QString());  // keep the password out of memory that outlives the attempt
-    throw EOdbcError(OdbcErrorText(err), err.nativeErrorCode());
+    throw EOdbcError(OdbcErrorText(err));
   }
   db.setDatabaseName(QString());
   ApplyIsolation(db, IsolationLevel);

@@ -12,8 +12,7 @@
 #include "clinicdb/SybaseProvider.h"
 #include "clinicdb/TextHelpers.h"
 
-EDbError::EDbError(const QString& message, const QString& sqlState)
-    : std::runtime_error(message.toStdString()), message_(message), sqlState_(sqlState) {}
+EDbError::EDbError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
 
 QString OdbcErrorText(const QSqlError& error) {
   const QString db = error.databaseText().trimmed();
@@ -124,7 +123,7 @@ void TtsQuery::Run(LastOp op) {
     return;
   } catch (const EOdbcError& e) {
     QueryErrorLog().Write(logPrefix + e.Message(), text);
-    if (!IsConnectionLost(e.Message(), e.SqlState())) throw EDbError(e.Message(), e.SqlState());
+    if (!IsConnectionLost(e.Message())) throw EDbError(e.Message());
   }
   // The connection was lost: reconnect once and run again. An error now
   // reaches the caller as the driver raised it.
@@ -146,7 +145,7 @@ void TtsQuery::RunOnce(const QString& text, bool select) {
   if (!q.exec(text)) {
     const QSqlError err = q.lastError();
     query_.reset();
-    throw EOdbcError(OdbcErrorText(err), err.nativeErrorCode());
+    throw EOdbcError(OdbcErrorText(err));
   }
   if (select && q.isSelect()) {
     record_ = q.record();

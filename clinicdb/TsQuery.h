@@ -19,14 +19,11 @@ class TDbProvider;
 // The one error type of statement errors, carrying the driver's text.
 class EDbError : public std::runtime_error {
  public:
-  explicit EDbError(const QString& message, const QString& sqlState = QString());
+  explicit EDbError(const QString& message);
   const QString& Message() const { return message_; }
-  // The driver's state or native code when it gave one.
-  const QString& SqlState() const { return sqlState_; }
 
  private:
   QString message_;
-  QString sqlState_;
 };
 
 // An ODBC error as the driver raised it, before the query object turned it

@@ -13,16 +13,15 @@
 
 namespace {
 
-// Registers ODBC drivers under the given names for this process (they are
-// the PostgreSQL driver under another name: attempts fail, but are made).
-void RegisterDrivers(const QTemporaryDir& dir, const QStringList& names) {
-  QFile ini(dir.path() + "/odbcinst.ini");
+// Registers ODBC drivers under the given names (they are the PostgreSQL
+// driver under another name: attempts fail, but are made). The driver
+// manager keeps the first driver list folder it sees, so main() points this
+// process at its own folder and tests rewrite the list in it.
+void RegisterDrivers(const QStringList& names) {
+  QFile ini(qEnvironmentVariable("ODBCSYSINI") + "/odbcinst.ini");
   ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
   for (const QString& name : names)
     ini.write(QStringLiteral("[%1]\nDriver=psqlodbcw.so\n\n").arg(name).toUtf8());
-  ini.close();
-  qputenv("ODBCSYSINI", dir.path().toUtf8());
-  qputenv("ODBCINSTINI", "odbcinst.ini");
 }
 
 }  // namespace
@@ -82,8 +81,7 @@ TEST(SybaseProvider, ConnectionAttributes) {
 }
 
 TEST(SybaseProvider, NewestInstalledVersionOnlyAndLocalServerFirst) {
-  QTemporaryDir odbc;
-  RegisterDrivers(odbc, {"PostgreSQL Unicode", "SQL Anywhere 12", "SQL Anywhere 17"});
+  RegisterDrivers({"PostgreSQL Unicode", "SQL Anywhere 12", "SQL Anywhere 17"});
   TestProductFolder folder;
   folder.WriteLogins("dba", "sql", "", "");
   folder.Use();
@@ -123,8 +121,7 @@ TEST(SybaseProvider, NewestInstalledVersionOnlyAndLocalServerFirst) {
 }
 
 TEST(SybaseProvider, NoInstalledVersionFails) {
-  QTemporaryDir odbc;
-  RegisterDrivers(odbc, {"PostgreSQL Unicode"});
+  RegisterDrivers({"PostgreSQL Unicode"});
   TestProductFolder folder;
   folder.WriteLogins("dba", "sql", "", "");
   folder.Use();

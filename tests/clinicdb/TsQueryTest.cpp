@@ -79,10 +79,11 @@ TEST_F(TsQueryTest, StatementErrorIsLoggedOnceAndRaisedAsGeneralError) {
     FAIL() << "a plain statement error must reach callers as the general error";
   } catch (const EDbError& e) {
     EXPECT_TRUE(e.Message().contains("no_such_table")) << e.Message().toStdString();
-    EXPECT_FALSE(IsConnectionLost(e.Message(), e.SqlState()));
+    EXPECT_FALSE(IsConnectionLost(e.Message()));
     const QStringList lines = ReadText(LogFile()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), before + 1);
-    EXPECT_TRUE(lines.last().contains(" → [Open] " + e.Message() + ": SELECT * FROM NO_SUCH_TABLE"))
+    const QString oneLine = QString(e.Message()).replace('\n', ' ');
+    EXPECT_TRUE(lines.last().contains(" → [Open] " + oneLine + ": SELECT * FROM NO_SUCH_TABLE"))
         << lines.last().toStdString();
   }
 
@@ -158,19 +159,16 @@ TEST_F(TsQueryTest, StatementLoggingAppendsQueryLogInsert) {
 TEST(ConnectionLost, DriverTexts) {
   const struct {
     const char* text;
-    const char* state;
     bool lost;
   } cases[] = {
-      {"[SAP][ODBC Driver]Connection was terminated", "", true},
-      {"Communication error", "", true},
-      {"communication error", "", false},  // the texts are case-sensitive
-      {"could not receive data from server: Connection reset", "", true},
-      {"server closed the connection unexpectedly\n\tThis probably means", "", true},
-      {"ERROR: relation \"x\" does not exist", "42P01", false},
-      {"anything", "08S01", true},
-      {"anything", "08006", true},
-      {"duplicate key", "23505", false},
+      {"[SAP][ODBC Driver]Connection was terminated", true},
+      {"Communication error", true},
+      {"communication error", false},  // the texts are case-sensitive
+      {"could not receive data from server: Connection reset", true},
+      {"FATAL: terminating connection due to administrator command;\nThe connection has been lost", true},
+      {"server closed the connection unexpectedly\n\tThis probably means", true},
+      {"ERROR: relation \"x\" does not exist;\nError while executing the query", false},
+      {"ERROR: duplicate key value violates unique constraint", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(IsConnectionLost(QString::fromUtf8(c.text), QString::fromUtf8(c.state)), c.lost) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(IsConnectionLost(QString::fromUtf8(c.text)), c.lost) << c.text;
 }
