@@ -124,16 +124,19 @@ TestClinicSchema::TestClinicSchema(const QStringList& dropTables) {
   role_ = schema_ + QStringLiteral("_user");
   password_ = QString::number(QRandomGenerator::global()->generate64(), 36);
   Psql(QStringLiteral("CREATE SCHEMA %1; CREATE ROLE %2 LOGIN PASSWORD '%3'; GRANT ALL ON SCHEMA %1 TO %2;"
-                      "ALTER ROLE %2 IN DATABASE %4 SET search_path = %1;")
+                      "ALTER ROLE %2 IN DATABASE %4 SET search_path = %1;"
+                      "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON TABLES TO %2;"
+                      "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON SEQUENCES TO %2;")
            .arg(schema_, role_, password_, TestServer::Get().database));
   LoadSchemaFile(QStringLiteral("clinic.sql"), schema_);
   for (const QString& t : dropTables) Psql(QStringLiteral("DROP TABLE %1;").arg(t), schema_);
-  Psql(QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA %1 TO %2; GRANT ALL ON ALL SEQUENCES IN SCHEMA %1 TO %2;")
-           .arg(schema_, role_));
 }
 
 TestClinicSchema::~TestClinicSchema() {
-  Psql(QStringLiteral("DROP SCHEMA %1 CASCADE; DROP ROLE %2;").arg(schema_, role_));
+  Psql(QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE ALL ON TABLES FROM %2;"
+                      "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE ALL ON SEQUENCES FROM %2;"
+                      "DROP SCHEMA %1 CASCADE; DROP ROLE %2;")
+           .arg(schema_, role_));
 }
 
 QString ReadText(const QString& path) {

@@ -1,0 +1,28 @@
+#include "clinicdb/ZnScheduleItem.h"
+
+#include "clinicdb/TextHelpers.h"
+
+const std::array<QString, 5>& MediaModeNames() {
+  static const std::array<QString, 5> names = {QStringLiteral("(없음)"), QStringLiteral("TV"), QStringLiteral("DVD"),
+                                               QStringLiteral("FILE"), QStringLiteral("채널")};
+  return names;
+}
+
+void TZnSchedule::SetModeByName(const QString& name) {
+  const auto& names = MediaModeNames();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) {
+      Mode = static_cast<std::uint8_t>(i);
+      return;
+    }
+}
+
+void TZnSchedule::SetChannelText(const QString& text) {
+  Channel = (Mode == ummTVMode || Mode == ummDVDMode || Mode == ummKOVAMode) ? LooseStrToInt(text) : 0;
+}
+
+int TZnScheduleList::TotalSeconds() const {
+  int total = 0;
+  for (const TZnSchedule& s : items_) total += s.LengthSeconds();
+  return total;
+}
