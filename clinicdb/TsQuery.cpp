@@ -50,6 +50,7 @@ struct SharedState {
   std::vector<TtsQuery*> live;
   std::unique_ptr<TDbProvider> provider;
   TOdbcConnection* connection = nullptr;
+  long long statements = 0;
 };
 SharedState& Shared() {
   static SharedState state;
@@ -88,6 +89,7 @@ TtsQuery::~TtsQuery() {
 
 TDbProvider* TtsQuery::Provider() { return Shared().provider.get(); }
 int TtsQuery::LiveCount() { return static_cast<int>(Shared().live.size()); }
+long long TtsQuery::StatementCount() { return Shared().statements; }
 
 bool TtsQuery::Connected() const { return Shared().connection && Shared().connection->Connected(); }
 
@@ -142,6 +144,7 @@ void TtsQuery::RunOnce(const QString& text, bool select) {
   Close();
   QSqlQuery& q = query_.emplace(Shared().connection->Database());
   q.setForwardOnly(true);
+  ++Shared().statements;
   if (!q.exec(text)) {
     const QSqlError err = q.lastError();
     query_.reset();

@@ -87,6 +87,8 @@ class TtsQuery {
   // The shared provider (created with the first query object).
   static TDbProvider* Provider();
   static int LiveCount();
+  // Statements sent to the server by all query objects (for diagnostics).
+  static long long StatementCount();
 
  private:
   enum class LastOp { None, Opened, Executed };

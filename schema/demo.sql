@@ -18,11 +18,43 @@ INSERT INTO FOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
   ('ZADUZU', 'ZADUZU', 'ServerIP', '127.0.0.1'),
   ('ZADUZU', 'ZADUZU', 'ServerPort', '7447'),
   ('ZADUZU', 'ZADUZU', 'WAIT PATIENT ORDER', '0'),
-  ('ZADUZU', 'ZADUZU', 'USE DISEAPLAY', '0');
+  ('ZADUZU', 'ZADUZU', 'USE DISEAPLAY', '1');
 
--- The clinic's panel list.
+-- The clinic's panel list, and the rooms the panel shows.
 INSERT INTO WQOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
-  ('ZADUZU', 'ZADUZU', 'ZNPANEL IP0', 'TVPANEL');
+  ('ZADUZU', 'ZADUZU', 'ZNPANEL IP0', 'TVPANEL'),
+  ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST0', 'R01'),
+  ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST1', 'R02'),
+  ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST2', 'R03'),
+  ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST3', 'R04'),
+  ('ZADUZU', 'TVPANEL', 'W VIEWHOLD', '1');
+
+-- Two broadcast schedules of the panel, the afternoon one in use, with a
+-- slot of every media mode.
+INSERT INTO WQSCHMAIN (PCKEY, WQSMID, WQSMNAME, WQSMUSE) VALUES
+  ('TVPANEL', 1, '오전 편성', 0),
+  ('TVPANEL', 2, '오후 편성', 1);
+INSERT INTO WQSCHSUB (PCKEY, WQSMID, WQSSSEQ, WQSSNAME, WQSSMODE, WQSSCHA, WQSSMIN, WQSSSEC) VALUES
+  ('TVPANEL', 1, 1, '', 'TV', 11, 30, 0),
+  ('TVPANEL', 1, 2, '건강정보', '채널', 1, 20, 0),
+  ('TVPANEL', 2, 1, '건강정보', '채널', 1, 15, 0),
+  ('TVPANEL', 2, 2, 'clinic\welcome.mp4', 'FILE', 0, 2, 30),
+  ('TVPANEL', 2, 3, '', 'DVD', 3, 10, 0),
+  ('TVPANEL', 2, 4, '', 'TV', 7, 20, 0),
+  ('TVPANEL', 2, 5, '', '(없음)', 0, 0, 30);
+
+-- A content channel and its packages, in play order.
+INSERT INTO WQLIBMAIN (PCKEY, WQLMID, WQLMNAME) VALUES ('TVPANEL', 1, '건강정보');
+INSERT INTO WQLIBSUB (PCKEY, WQLMID, WQLSSEQ, WQLSNAME, WQLSPATH, WQLSMIN, WQLSSEC) VALUES
+  ('TVPANEL', 1, 1, '손 씻기', 'KOVA\HANDWASH', 3, 20),
+  ('TVPANEL', 1, 2, '올바른 양치', 'KOVA\TOOTHBRUSH', 4, 5),
+  ('TVPANEL', 1, 3, '독감 예방', 'KOVA\FLU', 2, 45);
+
+-- Disease information clips.
+INSERT INTO DISEAPLAYFILE (PLAYID, FILEID, FILENAME, MIN, SEC) VALUES
+  (1, 101, '감기.mp4', 1, 30),
+  (1, 102, '고혈압.mp4', 2, 0),
+  (2, 201, '당뇨.mp4', 1, 45);
 
 INSERT INTO USERINFO (UNAME, DOCTOR) VALUES
   ('김원장', 1), ('이원장', 1), ('박간호', 0);

@@ -126,7 +126,9 @@ TestClinicSchema::TestClinicSchema(const QStringList& dropTables) {
   Psql(QStringLiteral("CREATE SCHEMA %1; CREATE ROLE %2 LOGIN PASSWORD '%3'; GRANT ALL ON SCHEMA %1 TO %2;"
                       "ALTER ROLE %2 IN DATABASE %4 SET search_path = %1;"
                       "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON TABLES TO %2;"
-                      "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON SEQUENCES TO %2;")
+                      "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON SEQUENCES TO %2;"
+                      // The clinic-wide options are read from DBA.FOPTION by name.
+                      "GRANT USAGE ON SCHEMA dba TO %2; GRANT SELECT ON dba.FOPTION TO %2;")
            .arg(schema_, role_, password_, TestServer::Get().database));
   LoadSchemaFile(QStringLiteral("clinic.sql"), schema_);
   for (const QString& t : dropTables) Psql(QStringLiteral("DROP TABLE %1;").arg(t), schema_);
@@ -135,6 +137,7 @@ TestClinicSchema::TestClinicSchema(const QStringList& dropTables) {
 TestClinicSchema::~TestClinicSchema() {
   Psql(QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE ALL ON TABLES FROM %2;"
                       "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE ALL ON SEQUENCES FROM %2;"
+                      "REVOKE ALL ON dba.FOPTION FROM %2; REVOKE ALL ON SCHEMA dba FROM %2;"
                       "DROP SCHEMA %1 CASCADE; DROP ROLE %2;")
            .arg(schema_, role_));
 }

@@ -58,6 +58,7 @@ class TestProductFolder {
 
 // A schema of its own with the clinic tables, reached through a role of its
 // own whose search_path is that schema: a separate clinic on the same server.
+// Statements that name DBA.FOPTION still read the shared clinic's options.
 class TestClinicSchema {
  public:
   explicit TestClinicSchema(const QStringList& dropTables = {});
