@@ -1,14 +1,11 @@
 // ZnPanel's start on the demo clinic: from process start to the point where
 // the main window opens (the "ready" line), wall time.
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 
 #include <csignal>
 
-#include "TestClinic.h"
+#include "BenchMain.h"
 
 namespace {
 
@@ -46,16 +43,10 @@ BENCHMARK(BM_PanelStartupToMainWindow)->UseManualTime()->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  if (!TestServer::Get().Available()) {
-    std::fprintf(stderr, "no test server: run through scripts/bench\n");
-    return 1;
-  }
-  TestProductFolder productFolder;
-  productFolder.PointAtTestServer();
-  folder = &productFolder;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [] {
+    TestProductFolder productFolder;
+    productFolder.PointAtTestServer();
+    folder = &productFolder;
+    benchmark::RunSpecifiedBenchmarks();
+  });
 }

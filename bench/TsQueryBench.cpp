@@ -1,11 +1,8 @@
 // One-row SELECT through TtsQuery against the local server, and the same
 // statement through a bare QSqlQuery on the same connection.
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
 #include <QSqlQuery>
 
-#include "TestClinic.h"
+#include "BenchMain.h"
 #include "clinicdb/OdbcConnection.h"
 #include "clinicdb/DbProvider.h"
 #include "clinicdb/TsQuery.h"
@@ -45,16 +42,10 @@ BENCHMARK(BM_BareQSqlQuery)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  if (!TestServer::Get().Available()) {
-    std::fprintf(stderr, "no test server: run through scripts/bench\n");
-    return 1;
-  }
-  TestProductFolder folder;
-  folder.PointAtTestServer();
-  folder.Use();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [] {
+    TestProductFolder folder;
+    folder.PointAtTestServer();
+    folder.Use();
+    benchmark::RunSpecifiedBenchmarks();
+  });
 }

@@ -1,10 +1,6 @@
 // The waiting list: one room with 40 waiting patients, and a reload of 8 such
 // rooms (what the panel does every 11 seconds), against the local server.
-#include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-
-#include "TestClinic.h"
+#include "BenchMain.h"
 #include "clinicdb/ZnData.h"
 
 namespace {
@@ -38,29 +34,21 @@ BENCHMARK(BM_WaitListReload8Rooms)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  if (!TestServer::Get().Available()) {
-    std::fprintf(stderr, "no test server: run through scripts/bench\n");
-    return 1;
-  }
-  // A clinic of its own: 8 rooms of 40 patients of every kind, manual order on.
-  TestClinicSchema clinic;
-  clinic.Sql(QStringLiteral(
-      "INSERT INTO FOPTION VALUES ('ZADUZU','ZADUZU','WAIT PATIENT ORDER','1');"
-      "DO $$ DECLARE y int := extract(year FROM CURRENT_DATE); BEGIN "
-      "EXECUTE format('INSERT INTO ROUTEO%s SELECT r * 1000 + p, p, ''환자'' || p, CURRENT_DATE,"
-      " CURRENT_DATE + time ''08:00'' + p * interval ''3 minutes'', 2, ''B'' || r, CASE WHEN p < 3 THEN 2 ELSE 1 END,"
-      " (ARRAY[0,1,2,5,7,8])[1 + p %% 6] FROM generate_series(1, %1) r, generate_series(1, %2) p', y);"
-      "EXECUTE format('INSERT INTO ROUTEOETC%s SELECT r * 1000 + p, %2 - p FROM generate_series(1, %1) r,"
-      " generate_series(1, %2) p', y); END $$;")
-                 .arg(kRooms)
-                 .arg(kPatients));
-  TestProductFolder folder;
-  folder.PointAtTestServer();
-  folder.WriteLogins(clinic.Role(), clinic.Password(), "", "");
-  folder.Use();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarks(argc, argv, [] {
+    // A clinic of its own: 8 rooms of 40 patients of every kind, manual order on.
+    TestClinicSchema clinic;
+    clinic.Sql(QStringLiteral(
+        "INSERT INTO FOPTION VALUES ('ZADUZU','ZADUZU','WAIT PATIENT ORDER','1');"
+        "DO $$ DECLARE y int := extract(year FROM CURRENT_DATE); BEGIN "
+        "EXECUTE format('INSERT INTO ROUTEO%s SELECT r * 1000 + p, p, ''환자'' || p, CURRENT_DATE,"
+        " CURRENT_DATE + time ''08:00'' + p * interval ''3 minutes'', 2, ''B'' || r, CASE WHEN p < 3 THEN 2 ELSE 1 END,"
+        " (ARRAY[0,1,2,5,7,8])[1 + p %% 6] FROM generate_series(1, %1) r, generate_series(1, %2) p', y);"
+        "EXECUTE format('INSERT INTO ROUTEOETC%s SELECT r * 1000 + p, %2 - p FROM generate_series(1, %1) r,"
+        " generate_series(1, %2) p', y); END $$;")
+                   .arg(kRooms)
+                   .arg(kPatients));
+    TestProductFolder folder;
+    folder.UseClinic(clinic);
+    benchmark::RunSpecifiedBenchmarks();
+  });
 }

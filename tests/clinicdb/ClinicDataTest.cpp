@@ -17,9 +17,7 @@ class ClinicDataTest : public testing::Test {
   void SetUp() override {
     REQUIRE_TEST_SERVER();
     clinic_ = std::make_unique<TestClinicSchema>();
-    folder_.PointAtTestServer();
-    folder_.WriteLogins(clinic_->Role(), clinic_->Password(), "", "");
-    folder_.Use();
+    folder_.UseClinic(*clinic_);
   }
   // Today's reception: id, name, minutes after 09:00, DESTSTAT, WAITSECT and
   // USERWAIT (null: no ROUTEOETC row), in the tables of the given year.

@@ -119,6 +119,12 @@ void TestProductFolder::Use() const {
   InitDatabaseLayer();
 }
 
+void TestProductFolder::UseClinic(const TestClinicSchema& clinic) {
+  PointAtTestServer();
+  WriteLogins(clinic.Role(), clinic.Password(), "", "");
+  Use();
+}
+
 TestClinicSchema::TestClinicSchema(const QStringList& dropTables) {
   schema_ = UniqueName(QStringLiteral("clinic")).toLower();
   role_ = schema_ + QStringLiteral("_user");

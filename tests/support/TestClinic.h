@@ -51,6 +51,8 @@ class TestProductFolder {
   // DBServer.ini for the test server (port overridable to reach nothing).
   void PointAtTestServer(const QString& port = QString());
   void Use() const;
+  // Points at the test server as the given clinic's role, and uses it.
+  void UseClinic(const class TestClinicSchema& clinic);
 
  private:
   QTemporaryDir dir_;

@@ -17,8 +17,7 @@ class ZnDiagTest : public testing::Test {
   void SetUp() override {
     REQUIRE_TEST_SERVER();
     clinic_ = std::make_unique<TestClinicSchema>();
-    folder_.PointAtTestServer();
-    folder_.WriteLogins(clinic_->Role(), clinic_->Password(), "", "");
+    folder_.UseClinic(*clinic_);
     const int year = QDate::currentDate().year();
     clinic_->Sql(QStringLiteral(
         "INSERT INTO PCINFO VALUES ('TV1','10.1.0.50',0),('R1','10.1.0.11',1),('R2','10.1.0.12',2);"
