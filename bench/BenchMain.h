@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "TestClinic.h"
 
 inline int RunBenchmarks(int argc, char** argv, const std::function<void()>& runWithFixture) {
-  QCoreApplication app(argc, argv);
+  // Widget benchmarks create their own QApplication first.
+  std::unique_ptr<QCoreApplication> app;
+  if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
   if (!TestServer::Get().Available()) {
     std::fprintf(stderr, "no test server: run through scripts/bench\n");
     return 1;

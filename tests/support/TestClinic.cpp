@@ -53,7 +53,7 @@ QString Psql(const QString& sql, const QString& searchPath) {
 
 void LoadSchemaFile(const QString& fileName, const QString& schema) {
   RunPsql({QStringLiteral("-c"),
-           QStringLiteral("SET client_min_messages = warning; SET search_path = %1, public;").arg(schema),
+           QStringLiteral("SET client_min_messages = warning; SET search_path = %1;").arg(schema),
            QStringLiteral("-f"), SchemaDir() + QLatin1Char('/') + fileName});
 }
 
@@ -129,7 +129,10 @@ TestClinicSchema::TestClinicSchema(const QStringList& dropTables) {
   schema_ = UniqueName(QStringLiteral("clinic")).toLower();
   role_ = schema_ + QStringLiteral("_user");
   password_ = QString::number(QRandomGenerator::global()->generate64(), 36);
-  Psql(QStringLiteral("CREATE SCHEMA %1; CREATE ROLE %2 LOGIN PASSWORD '%3'; GRANT ALL ON SCHEMA %1 TO %2;"
+  // Grants on the shared objects from two test processes at once fail
+  // ("tuple concurrently updated"): one clinic set-up at a time.
+  Psql(QStringLiteral("SELECT pg_advisory_xact_lock(7447);"
+                      "CREATE SCHEMA %1; CREATE ROLE %2 LOGIN PASSWORD '%3'; GRANT ALL ON SCHEMA %1 TO %2;"
                       "ALTER ROLE %2 IN DATABASE %4 SET search_path = %1;"
                       "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON TABLES TO %2;"
                       "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT ALL ON SEQUENCES TO %2;"
@@ -141,7 +144,8 @@ TestClinicSchema::TestClinicSchema(const QStringList& dropTables) {
 }
 
 TestClinicSchema::~TestClinicSchema() {
-  Psql(QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE ALL ON TABLES FROM %2;"
+  Psql(QStringLiteral("SELECT pg_advisory_xact_lock(7447);"
+                      "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE ALL ON TABLES FROM %2;"
                       "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE ALL ON SEQUENCES FROM %2;"
                       "REVOKE ALL ON dba.FOPTION FROM %2; REVOKE ALL ON SCHEMA dba FROM %2;"
                       "DROP SCHEMA %1 CASCADE; DROP ROLE %2;")
