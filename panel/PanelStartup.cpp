@@ -17,6 +17,8 @@
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/WinFont.h"
+#include "waitdisplay/ZnTimer.h"
 
 const char* const kPanelNotSetUpMessage =
     "미르온 Media의 사용을 위한 설정이 되어있지 않습니다.\r\r해당 대리점에 문의 하시기 바랍니다.\r\r"
@@ -50,12 +52,12 @@ int RunHoldingInstance(TSingleInstance& instance) {
     return kPanelRefused;
   }
 
-  TFrmWQMain mainForm;
+  TFrmWQMain mainForm(data);
   instance.OnRaiseRequest = [&mainForm] {
     Report(QStringLiteral("brought to the front at the request of a second start"));
     mainForm.BringToFront();
   };
-  mainForm.showFullScreen();
+  mainForm.show();
   StartContentUpdater();
   Report(QStringLiteral("ready, PCID %1, IP %2").arg(pcId, localIP));
   return QApplication::exec();
@@ -69,6 +71,9 @@ int RunPanel(int argc, char** argv) {
   QApplication::setApplicationName(QString::fromUtf8(kPanelTitle));
   QApplication::setQuitOnLastWindowClosed(true);
   TerminationSignals::QuitEventLoopOnSignal();
+  KoreanFonts::InstallSubstitutes();
+  // An error that leaves an event handler is shown and the panel goes on.
+  SetApplicationExceptionHandler([](const std::exception& e) { ShowMessageBox(QString::fromUtf8(e.what())); });
 
   InitDatabaseLayer();
   GetWebService(QStringLiteral("1"));

@@ -1,18 +1,486 @@
 #include "panel/WQMain.h"
 
-#include <QPalette>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QScreen>
+#include <cstdio>
 
-TFrmWQMain::TFrmWQMain(QWidget* parent) : QWidget(parent) {
+#include "clinicdb/ZnData.h"
+#include "msgclient/NewMsgClient.h"
+#include "panel/MdSplit.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "waitdisplay/WQControl.h"
+#include "waitdisplay/ZnAdvPan.h"
+#include "waitdisplay/ZnTimer.h"
+#include "waitdisplay/ZnWaitPan.h"
+
+namespace {
+
+const QString kLayoutSection = QStringLiteral("화면저장");
+const QString kModeSection = QStringLiteral("화면배열");
+const QString kWaitWidthKey = QStringLiteral("대기창 크기");
+const QString kAdvertHeightKey = QStringLiteral("광고창 크기");
+const QString kLeftKey = QStringLiteral("폼위치 좌");
+const QString kTopKey = QStringLiteral("폼위치 위");
+const QString kTitlesKey = QStringLiteral("전체창 타이틀");
+constexpr int kSplitterSize = 2;
+constexpr int kMaxReconnectDelay = 30;
+
+void Log(const QString& text) {
+  std::fprintf(stderr, "ZnPanel: %s\n", text.toUtf8().constData());
+  std::fflush(stderr);
+}
+
+// Runs a handler; an exception leaving it goes to the application's error
+// handling and the window goes on.
+template <typename F>
+void Guarded(F&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    HandleApplicationException(e);
+  }
+}
+
+}  // namespace
+
+TWQPanel::TWQPanel(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the frames above cover it
+}
+
+void TWQPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (OnResize) OnResize();
+}
+
+TFrmWQMain::TFrmWQMain(TDmZnData& data, QWidget* parent) : QWidget(parent), data_(data) {
   setWindowTitle(QStringLiteral("미르온 Media"));
-  QPalette p = palette();
-  p.setColor(QPalette::Window, Qt::black);
-  setPalette(p);
+  setWindowFlag(Qt::FramelessWindowHint);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  setPalette(palette);
   setAutoFillBackground(true);
+  TZnFont font;
+  font.Name = QStringLiteral("돋움");
+  font.Bold = true;
+  QFont qfont = font.ToQFont();
+  qfont.setPixelSize(12);
+  setFont(qfont);
+
+  CreateMenu();
+  // 1. The settings.
+  Guarded([this] { Settings.Load(data_); });
+  // 2-5. Frames, areas and splitters.
+  CreateAreas();
+  WaitPanel->ShowHeld = Settings.ShowHeld;
+  MenuViewHold->setChecked(Settings.ShowHeld);
+  move(0, 0);
+  // 6. Hosting: the message server client.
+  msgClient_ = std::make_unique<TNewMsgClient>();
+  msgClient_->SetMsgType(mDBMsg);
+  msgClient_->SetRetry(0);
+  msgClient_->SetBufferSize(100);
+  msgClient_->SetTimeInterval(100);
+  msgClient_->OnChangeDB = [this](QObject*, const QString& dbName) { Guarded([&] { HandleChangeDB(dbName); }); };
+  msgClient_->OnChangeEnv = [this](QObject*, const QString& msg) { Guarded([&] { HandleChangeEnv(msg); }); };
+  msgClient_->OnConnectionLost = [this](TNewMsgClient*) { ScheduleReconnect(); };
+  reconnectTimer_.setSingleShot(true);
+  connect(&reconnectTimer_, &QTimer::timeout, this, [this] { Guarded([this] { ConnectMessageServer(); }); });
+  Guarded([this] {
+    if (data_.GetMessageServer(serverAddress_, serverPort_)) ConnectMessageServer();
+  });
+  // 7-8.
+  Guarded([this] { ApplySettings(); });
+  RefreshTicks = ToggleTicks = IdleTicks = CursorCount = 0;
+
+  TimerRefresh.setInterval(1000);
+  connect(&TimerRefresh, &QTimer::timeout, this, [this] { Guarded([this] { TimerRefreshTimer(); }); });
+}
+
+TFrmWQMain::~TFrmWQMain() {
+  if (CursorCount < 0) QGuiApplication::restoreOverrideCursor();
+}
+
+void TFrmWQMain::CreateMenu() {
+  popMain = new QMenu(this);
+  const auto add = [this](const QString& caption, const QKeySequence& shortcut = {}) {
+    QAction* action = popMain->addAction(caption);
+    if (!shortcut.isEmpty()) {
+      action->setShortcut(shortcut);
+      addAction(action);  // the shortcut works without opening the menu
+    }
+    return action;
+  };
+  MenuAlarmTest = add(QStringLiteral("알람 테스트(&T)"));
+  MenuViewHold = add(QStringLiteral("보류 환자 보이기"));
+  MenuViewHold->setCheckable(true);
+  MenuViewHold->setChecked(true);
+  MenuRefresh = add(QStringLiteral("새로 고침(&R)"), QKeySequence(Qt::Key_F5));
+  MenuContensRefresh = add(QStringLiteral("컨텐츠 새로 고침(&C)"), QKeySequence(Qt::Key_F6));
+  MenuContensRefresh->setVisible(false);
+  popMain->addSeparator();
+  MenuWindowMode = add(QStringLiteral("전체창의 타이틀 보이기(&V)"));
+  MenuWindowMode->setCheckable(true);
+  MenuConfig = add(QStringLiteral("미르온 Media 환경 설정(&O)"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+  popMain->addSeparator();
+  MenuClose = add(QStringLiteral("종료(&X)"), QKeySequence(Qt::ALT | Qt::Key_F4));
+
+  // The alarm test, the contents refresh and the configuration tool belong to
+  // the call and media parts of the panel.
+  connect(MenuViewHold, &QAction::triggered, this, [this] { Guarded([this] { ViewHoldClick(); }); });
+  connect(MenuRefresh, &QAction::triggered, this, [this] { Guarded([this] { WaitPanel->RefreshPatients(); }); });
+  connect(MenuWindowMode, &QAction::triggered, this, [this] { MenuWindowModeClick(); });
+  connect(MenuClose, &QAction::triggered, this, &QWidget::close);
+}
+
+void TFrmWQMain::CreateAreas() {
+  OuterFrame = new TWQControl(this);
+  ContentPanel = new TWQPanel(OuterFrame);
+  QPalette white = ContentPanel->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  ContentPanel->setPalette(white);
+
+  MediaFrame = new TWQControl(ContentPanel);
+  WaitFrame = new TWQControl(ContentPanel);
+  WaitFrame->SetColor(clWhite);
+  WaitPanel = new TZnWaitPanel(&data_, WaitFrame);
+  AdvertFrame = new TWQControl(ContentPanel);
+  AdvertPanel = new TZnAdvertisePanel(AdvertFrame);
+  AdvertPanel->SetColor(clWhite);
+  AdvertPanel->OnHideMediaController = [this](TZnAdvertisePanel*) {
+    QCoreApplication::postEvent(this, new QEvent(kHideMediaControllerEvent));
+  };
+
+  const auto cells = [this](TWQControl* frame, int row, const QStringList& names) {
+    for (int col = 0; col < 3; ++col)
+      frame->SetCellImage(col, row, names[col].isEmpty() ? QString() : SkinFile(names[col]));
+  };
+  cells(MediaFrame, 0, {"screen01.bmp", "screen02.bmp", "screen03.bmp"});
+  cells(MediaFrame, 1, {"screen_win_left.bmp", "", "screen_win_right.bmp"});
+  cells(MediaFrame, 2, {"screen_win_botton01.bmp", "screen_win_botton02.bmp", "screen_win_botton03.bmp"});
+  cells(WaitFrame, 1, {"waitinglist_win_left.bmp", "", "waitinglist_win_right.bmp"});
+  cells(WaitFrame, 2, {"waitinglist_win_bottom01.bmp", "waitinglist_win_bottom02.bmp", "waitinglist_win_bottom03.bmp"});
+  cells(AdvertFrame, 0, {"banner_top01.bmp", "banner_top02.bmp", "banner_top03.bmp"});
+  cells(AdvertFrame, 1, {"banner_middle01.bmp", "", "banner_middle02.bmp"});
+  cells(AdvertFrame, 2, {"banner_bottom01.bmp", "banner_bottom02.bmp", "banner_bottom03.bmp"});
+
+  for (TWQControl* frame : {OuterFrame, MediaFrame, WaitFrame, AdvertFrame}) frame->installEventFilter(this);
+
+  VSplitter = new TMdSplit(ContentPanel);
+  VSplitter->SetDragType(jdVertical);
+  VSplitter->ViewBorder = false;
+  VSplitter->PrevMin = 1;
+  VSplitter->NextMin = 1;
+  HSplitter = new TMdSplit(ContentPanel);
+  HSplitter->SetDragType(jdHorizontal);
+  HSplitter->ViewBorder = false;
+  HSplitter->SetPrevControl(MediaFrame);
+  HSplitter->SetNextControl(AdvertFrame);
+  HSplitter->PrevMin = 48;
+  HSplitter->NextMin = 1;
+  for (TMdSplit* s : {VSplitter, HSplitter}) {
+    s->setPalette(white);
+    s->setAutoFillBackground(true);
+    s->OnMoved = [this](TMdSplit* splitter, int offset) { SplitterMoved(splitter, offset); };
+  }
+  PlaceWaitingArea(false);
+  ContentPanel->OnResize = [this] { LayoutContent(); };
+}
+
+void TFrmWQMain::LayoutContent() {
+  const QRect area = ContentPanel->rect();
+  const int advertTop = std::max(0, area.height() - advertHeight_);
+  AdvertFrame->setGeometry(0, advertTop, area.width(), area.height() - advertTop);
+  const int splitTop = std::max(0, advertTop - kSplitterSize);
+  HSplitter->setGeometry(0, splitTop, area.width(), advertTop - splitTop);
+  const int wait = std::clamp(waitWidth_, 0, std::max(0, area.width() - kSplitterSize));
+  if (waitLeft_) {
+    WaitFrame->setGeometry(0, 0, wait, splitTop);
+    VSplitter->setGeometry(wait, 0, kSplitterSize, splitTop);
+    MediaFrame->setGeometry(wait + kSplitterSize, 0, std::max(0, area.width() - wait - kSplitterSize), splitTop);
+  } else {
+    const int waitLeft = area.width() - wait;
+    WaitFrame->setGeometry(waitLeft, 0, wait, splitTop);
+    VSplitter->setGeometry(waitLeft - kSplitterSize, 0, kSplitterSize, splitTop);
+    MediaFrame->setGeometry(0, 0, std::max(0, waitLeft - kSplitterSize), splitTop);
+  }
+}
+
+void TFrmWQMain::SplitterMoved(TMdSplit* splitter, int offset) {
+  // The control that is not the media area (which takes the rest) changes
+  // size: it grows when it comes before the bar, shrinks when after.
+  if (splitter == HSplitter)
+    advertHeight_ -= offset;
+  else
+    waitWidth_ += splitter->PrevControl() == WaitFrame ? offset : -offset;
+  LayoutContent();
+}
+
+void TFrmWQMain::PlaceWaitingArea(bool left) {
+  waitLeft_ = left;
+  VSplitter->SetNextControl(nullptr);
+  if (left) {
+    VSplitter->SetPrevControl(WaitFrame);
+    VSplitter->SetNextControl(MediaFrame);
+  } else {
+    VSplitter->SetPrevControl(MediaFrame);
+    VSplitter->SetNextControl(WaitFrame);
+  }
+  LayoutContent();
+  // The media area's video layout follows here once the media area exists.
+}
+
+QString TFrmWQMain::SkinFile(const QString& name) const {
+  return Paths::Resolve(Folders::Executable() + QStringLiteral("/skin/") + name);
+}
+
+void TFrmWQMain::ApplyWindowMode(bool titles) {
+  MenuWindowMode->setChecked(titles);
+  const auto cells = [this](TWQControl* frame, int row, const QStringList& names) {
+    for (int col = 0; col < 3; ++col)
+      frame->SetCellImage(col, row, names[col].isEmpty() ? QString() : SkinFile(names[col]));
+  };
+  if (titles) {
+    cells(OuterFrame, 0, {"titlebar01.bmp", "titlebar02.bmp", "titlebar03.bmp"});
+    cells(OuterFrame, 1, {"back_left.bmp", "", "back_right.bmp"});
+    cells(OuterFrame, 2, {"bottombar01.bmp", "bottombar02.bmp", "bottombar03.bmp"});
+    cells(MediaFrame, 0, {"screen01.bmp", "screen02.bmp", "screen03.bmp"});
+    cells(WaitFrame, 0, {"waitinglist01.bmp", "waitinglist02.bmp", "waitinglist03.bmp"});
+  } else {
+    for (int row = 0; row < 3; ++row) cells(OuterFrame, row, {"", "", ""});
+    cells(MediaFrame, 0, {"xscreen01.bmp", "xscreen02.bmp", "xscreen03.bmp"});
+    cells(WaitFrame, 0, {"xwaitinglist01.bmp", "xwaitinglist02.bmp", "xwaitinglist03.bmp"});
+  }
+}
+
+void TFrmWQMain::ApplySettings() {
+  Settings.Load(data_);
+  TZnWaitPanel& w = *WaitPanel;
+  w.ClearRooms();
+  for (const QString& room : Settings.WaitRooms) w.AddRoom(room);
+  using F = TZnWaitPanel::TFlag;
+  using C = TZnWaitPanel::TColorKind;
+  w.SetColCount(Settings.ColCount);
+  w.SetRowCount(Settings.RowCount);
+  w.SetFlag(F::HeaderVisible, Settings.HeaderVisible);
+  w.SetFlag(F::FooterVisible, Settings.FooterVisible);
+  w.SetFlag(F::Header2Visible, Settings.Header2Visible);
+  w.SetHeader2Font(Settings.Header2Font);
+  w.SetSubHeaderText(&Settings.SubHeaderTexts);
+  w.SetFlag(F::DisplayOrder, Settings.DisplayOrder);
+  w.SetFlag(F::DisplayType, Settings.DisplayType);
+  w.SetFlag(F::DisplayTime, Settings.DisplayTime);
+  w.SetFlag(F::DisplayPatient, Settings.DisplayPatient);
+  w.SetFlag(F::DisplayFullName, Settings.DisplayFullName);
+  w.SetToggled(Settings.Toggled);
+  w.SetHeaderFont(Settings.HeaderFont);
+  w.SetFooterFont(Settings.FooterFont);
+  w.SetListFont(Settings.ListFont);
+  w.SetStatusColor(C::Treatment, Settings.TreatmentColor);
+  w.SetStatusColor(C::Emergency, Settings.EmergencyColor);
+  w.SetStatusColor(C::Examine, Settings.ExamineColor);
+  w.SetStatusColor(C::Reservation, Settings.ReservationColor);
+  w.ShowRoom(0);
+  w.SetScrollPatient(Settings.ScrollPatient);
+  w.SetScrollPatientSpeed(Settings.ScrollPatientSpeed);
+  w.ShowHeld = Settings.ShowHeld;
+  w.RefreshPatients();
+  w.update();
+
+  const QString image = Settings.AdvBackImagePath();
+  if (QFileInfo(image).isFile())
+    AdvertPanel->SetBackImage(QImage(image));
+  else
+    AdvertPanel->ClearBackImage();
+  AdvertPanel->SetCaption(Settings.AdvText);
+  AdvertPanel->SetFont(Settings.AdvFont);
+  AdvertPanel->SetScrollValue(Settings.AdvScrollSpeed);
+
+  PlaceWaitingArea(Settings.LeftList);
+  Log(QStringLiteral("settings applied: rooms %1, %2 x %3, waiting area %4")
+          .arg(Settings.WaitRooms.join(QLatin1Char(',')))
+          .arg(Settings.ColCount)
+          .arg(Settings.RowCount)
+          .arg(Settings.LeftList ? QStringLiteral("left") : QStringLiteral("right")));
+}
+
+QString TFrmWQMain::IniFileName() const { return Paths::Resolve(Folders::System() + QStringLiteral("/znpanel.ini")); }
+
+void TFrmWQMain::FormShow() {
+  // The media area starts its last media here once it exists.
+  AdvertPanel->SetEnabled(true);
+  WaitPanel->RefreshPatients();
+  const TIniFile ini(IniFileName());
+  waitWidth_ = ini.ReadInteger(kLayoutSection, kWaitWidthKey, waitWidth_);
+  advertHeight_ = ini.ReadInteger(kLayoutSection, kAdvertHeightKey, advertHeight_);
+  normalGeometry_ = QRect(ini.ReadInteger(kLayoutSection, kLeftKey, x()), ini.ReadInteger(kLayoutSection, kTopKey, y()),
+                          width(), height());
+  const bool titles = ini.ReadBool(kModeSection, kTitlesKey, true);
+  MenuWindowMode->setChecked(titles);
+  SetMaximised(true);
+  TimerRefresh.start();
+  ApplyWindowMode(titles);
+  LayoutContent();
+  const QString awake = screenAwake_.Acquire(QStringLiteral("미르온 Media"), QStringLiteral("waiting-room display"));
+  Log(awake.isEmpty() ? QStringLiteral("the screen may blank: no screen-saver control found")
+                      : QStringLiteral("keeping the screen awake (%1)").arg(awake));
+}
+
+void TFrmWQMain::FormClose() {
+  // The media area stops and saves its state here once it exists.
+  TIniFile ini(IniFileName());
+  ini.WriteInteger(kLayoutSection, kWaitWidthKey, waitWidth_);
+  ini.WriteInteger(kLayoutSection, kAdvertHeightKey, advertHeight_);
+  ini.WriteInteger(kLayoutSection, kLeftKey, x());
+  ini.WriteInteger(kLayoutSection, kTopKey, y());
+  ini.WriteBool(kModeSection, kTitlesKey, MenuWindowMode->isChecked());
+  screenAwake_.Release();
+}
+
+void TFrmWQMain::SetMaximised(bool on) {
+  if (on == maximised_ && isVisible()) return;
+  maximised_ = on;
+  if (on) {
+    if (QScreen* s = screen()) setGeometry(s->geometry());
+    showFullScreen();
+  } else {
+    showNormal();
+    if (normalGeometry_.isValid() && normalGeometry_.width() > 1) setGeometry(normalGeometry_);
+  }
 }
 
 void TFrmWQMain::BringToFront() {
-  if (isMinimized()) showNormal();
-  showFullScreen();
+  SetMaximised(true);
   raise();
   activateWindow();
 }
+
+void TFrmWQMain::TimerRefreshTimer() {
+  if (++RefreshTicks > 10) {
+    RefreshTicks = 0;
+    WaitPanel->RefreshPatients();
+  }
+  if (Settings.ToggleTime < ++ToggleTicks) {
+    ToggleTicks = 0;
+    WaitPanel->ShowRoom(-1);
+  }
+  ++IdleTicks;
+  const QPoint cursor = QCursor::pos();
+  if (cursor == LastCursor) {
+    if (IdleTicks > 15) {
+      IdleTicks = 0;
+      if (CursorCount >= 0) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+        CursorCount = -1;
+      }
+    }
+  } else if (CursorCount < 0) {
+    QGuiApplication::restoreOverrideCursor();
+    CursorCount = 0;
+  }
+  LastCursor = cursor;
+  // A message server connection that came back resets the reconnect delay.
+  if (msgClient_ && msgClient_->State() == 7 && reconnectDelay_ > 1) {
+    reconnectDelay_ = 1;
+    Log(QStringLiteral("message server connection restored"));
+  }
+}
+
+void TFrmWQMain::ViewHoldClick() {
+  const bool mark = MenuViewHold->isChecked();
+  WaitPanel->ShowHeld = mark;
+  data_.SetPanelOptionBool(QStringLiteral("W VIEWHOLD"), mark, data_.GetPanelKey());
+  WaitPanel->RefreshPatients();
+}
+
+void TFrmWQMain::MenuWindowModeClick() { ApplyWindowMode(MenuWindowMode->isChecked()); }
+
+void TFrmWQMain::ConnectMessageServer() {
+  if (serverAddress_.isEmpty()) return;
+  if (!msgClient_->ConnectToServer(serverAddress_, serverPort_)) ScheduleReconnect();
+}
+
+void TFrmWQMain::ScheduleReconnect() {
+  // The server went away: try again after 1, 2, 4 ... up to 30 seconds, so
+  // that calls reach the panel again as soon as the server is back.
+  if (serverAddress_.isEmpty() || reconnectTimer_.isActive()) return;
+  Log(QStringLiteral("message server %1 not connected; trying again in %2 s").arg(serverAddress_).arg(reconnectDelay_));
+  reconnectTimer_.start(reconnectDelay_ * 1000);
+  reconnectDelay_ = std::min(reconnectDelay_ * 2, kMaxReconnectDelay);
+}
+
+void TFrmWQMain::HandleChangeDB(const QString& dbName) {
+  Q_UNUSED(dbName);
+  WaitPanel->RefreshPatients();
+  Log(QStringLiteral("clinic data changed: waiting lists reloaded"));
+  // The call notice in the data is announced here once calls exist.
+}
+
+void TFrmWQMain::HandleChangeEnv(const QString& message) {
+  const QString text = message.trimmed();
+  if (text == QLatin1String("SCREEN REFRESH")) {
+    ApplySettings();
+  } else if (text == QLatin1String("SCHEDULE REFRESH")) {
+    ApplySettings();
+    // The media area reloads its schedule here once it exists.
+  }
+}
+
+bool TFrmWQMain::event(QEvent* event) {
+  if (event->type() == kApplySettingsEvent) {
+    Guarded([this] { ApplySettings(); });
+    return true;
+  }
+  if (event->type() == kHideMediaControllerEvent) return true;  // no media controller yet
+  return QWidget::event(event);
+}
+
+bool TFrmWQMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == OuterFrame || watched == MediaFrame || watched == WaitFrame || watched == AdvertFrame) {
+    switch (event->type()) {
+      case QEvent::MouseButtonDblClick:
+        SetMaximised(!maximised_);
+        return true;
+      case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) DragStart = mouse->position().toPoint();
+        break;
+      }
+      case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if ((mouse->buttons() & Qt::LeftButton) && !maximised_)
+          move(pos() + mouse->position().toPoint() - DragStart);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFrmWQMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  Guarded([this] { FormShow(); });
+}
+
+void TFrmWQMain::closeEvent(QCloseEvent* event) {
+  Guarded([this] { FormClose(); });
+  event->accept();
+}
+
+void TFrmWQMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  OuterFrame->setGeometry(rect());
+}
+
+void TFrmWQMain::contextMenuEvent(QContextMenuEvent* event) { popMain->exec(event->globalPos()); }

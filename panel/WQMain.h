@@ -1,13 +1,123 @@
 #pragma once
-// The panel's main window. For now it is the full-screen frame in which the
-// waiting display and the media area will be placed.
+// The panel's only window: the media area, the waiting area (right or left)
+// and the advert strip along the bottom, each in a frame of skin pictures.
+// It applies the display settings, reloads the waiting lists every 11
+// seconds, toggles rooms, hides the idle cursor, keeps its layout in
+// znpanel.ini, listens to the clinic's message server and offers the staff a
+// pop-up menu.
+#include <QEvent>
+#include <QPoint>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
+
+#include "platform/ScreenAwake.h"
+#include "waitdisplay/WQConfig.h"
+
+class QAction;
+class QMenu;
+class TDmZnData;
+class TMdSplit;
+class TNewMsgClient;
+class TWQControl;
+class TZnAdvertisePanel;
+class TZnWaitPanel;
+
+// Posted to the main window: apply the display settings (WM_USER + 100).
+constexpr QEvent::Type kApplySettingsEvent = static_cast<QEvent::Type>(1124);
+// Posted to the main window: hide the media controller (WM_USER + 46).
+constexpr QEvent::Type kHideMediaControllerEvent = static_cast<QEvent::Type>(1070);
+
+// The panel that holds the three area frames and the splitters; it lays them
+// out as the Windows alignments did: advert strip at the bottom over the
+// whole width, the waiting area on one side above it, media in the rest.
+class TWQPanel : public QWidget {
+ public:
+  explicit TWQPanel(QWidget* parent = nullptr);
+  std::function<void()> OnResize;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+};
 
 class TFrmWQMain : public QWidget {
  public:
-  explicit TFrmWQMain(QWidget* parent = nullptr);
+  explicit TFrmWQMain(TDmZnData& data, QWidget* parent = nullptr);
+  ~TFrmWQMain() override;
 
-  // Brings the window to the front in its normal (full-screen) state, as
-  // asked by a second start of the panel.
+  void ApplySettings();
+  void ApplyWindowMode(bool titles);
+  void PlaceWaitingArea(bool left);
+  // Brings the window to the front, maximised (a second start asks for it).
   void BringToFront();
+  bool Maximised() const { return maximised_; }
+  void SetMaximised(bool on);
+
+  TWQConfig Settings;
+  TWQControl* OuterFrame = nullptr;
+  TWQPanel* ContentPanel = nullptr;
+  TWQControl* MediaFrame = nullptr;
+  TWQControl* WaitFrame = nullptr;
+  TZnWaitPanel* WaitPanel = nullptr;
+  TWQControl* AdvertFrame = nullptr;
+  TZnAdvertisePanel* AdvertPanel = nullptr;
+  TMdSplit* VSplitter = nullptr;
+  TMdSplit* HSplitter = nullptr;
+  TNewMsgClient* MsgClient() const { return msgClient_.get(); }
+
+  QMenu* popMain = nullptr;
+  QAction* MenuAlarmTest = nullptr;
+  QAction* MenuViewHold = nullptr;
+  QAction* MenuRefresh = nullptr;
+  QAction* MenuContensRefresh = nullptr;
+  QAction* MenuWindowMode = nullptr;
+  QAction* MenuConfig = nullptr;
+  QAction* MenuClose = nullptr;
+  QTimer TimerRefresh;
+
+  int WaitWidth() const { return waitWidth_; }
+  int AdvertHeight() const { return advertHeight_; }
+  bool WaitingAreaLeft() const { return waitLeft_; }
+  // Runs one tick of the one-second timer (tests, and the timer itself).
+  void TimerRefreshTimer();
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void CreateMenu();
+  void CreateAreas();
+  void LayoutContent();
+  void SplitterMoved(TMdSplit* splitter, int offset);
+  void FormShow();
+  void FormClose();
+  void ViewHoldClick();
+  void MenuWindowModeClick();
+  void ConnectMessageServer();
+  void ScheduleReconnect();
+  void HandleChangeDB(const QString& dbName);
+  void HandleChangeEnv(const QString& message);
+  QString SkinFile(const QString& name) const;
+  QString IniFileName() const;
+
+  TDmZnData& data_;
+  std::unique_ptr<TNewMsgClient> msgClient_;
+  QString serverAddress_;
+  int serverPort_ = 0;
+  int reconnectDelay_ = 1;  // seconds; doubles up to 30 while the server is away
+  QTimer reconnectTimer_;
+  bool shown_ = false;
+  bool maximised_ = false;
+  QRect normalGeometry_;
+  int waitWidth_ = 200;
+  int advertHeight_ = 105;
+  bool waitLeft_ = false;
+  int RefreshTicks = 0, ToggleTicks = 0, IdleTicks = 0, CursorCount = 0;
+  QPoint LastCursor, DragStart;
+  TScreenAwake screenAwake_;
 };

@@ -17,6 +17,7 @@ INSERT INTO PCINFO (PCID, IPADDR, JINRYO) VALUES
 INSERT INTO FOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
   ('ZADUZU', 'ZADUZU', 'ServerIP', '127.0.0.1'),
   ('ZADUZU', 'ZADUZU', 'ServerPort', '7447'),
+  ('ZADUZU', 'ZADUZU', 'Live Service Port', '7447'),
   ('ZADUZU', 'ZADUZU', 'WAIT PATIENT ORDER', '0'),
   ('ZADUZU', 'ZADUZU', 'USE DISEAPLAY', '1');
 
@@ -27,7 +28,17 @@ INSERT INTO WQOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
   ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST1', 'R02'),
   ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST2', 'R03'),
   ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST3', 'R04'),
-  ('ZADUZU', 'TVPANEL', 'W VIEWHOLD', '1');
+  ('ZADUZU', 'TVPANEL', 'W VIEWHOLD', '1'),
+  ('ZADUZU', 'TVPANEL', 'W COL', '2'),
+  ('ZADUZU', 'TVPANEL', 'W ROW', '2'),
+  ('ZADUZU', 'TVPANEL', 'W RESTIME', '1'),
+  ('ZADUZU', 'TVPANEL', 'ADV TEXT', '"  미르온의원을 찾아 주셔서 감사합니다.  접수 후 잠시만 기다려 주세요.  "'),
+  ('ZADUZU', 'TVPANEL', 'ADVF Color', '128'),
+  ('ZADUZU', 'TVPANEL', 'ADVF Bold', '1'),
+  ('ZADUZU', 'TVPANEL', 'JINF Color', '16777215'),
+  ('ZADUZU', 'TVPANEL', 'JINF Bold', '1'),
+  ('ZADUZU', 'TVPANEL', 'PATILF Bold', '1'),
+  ('ZADUZU', 'TVPANEL', 'PATIF Bold', '1');
 
 -- Two broadcast schedules of the panel, the afternoon one in use, with a
 -- slot of every media mode.

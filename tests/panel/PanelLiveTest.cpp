@@ -1,0 +1,171 @@
+// The panel running for real: on its own X server, with our message server,
+// receiving what the clinic's programs send.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+
+#include "TestClinic.h"
+#include "TestDisplay.h"
+
+namespace {
+
+int FreePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+// A program whose output is collected; waits are bounded.
+class Program {
+ public:
+  Program(const QString& binary, const QStringList& args, const QProcessEnvironment& env) {
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(binary, args);
+    process_.waitForStarted(10000);
+  }
+  ~Program() { Stop(); }
+  bool WaitFor(const QString& text, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!Output().contains(text) && t.elapsed() < ms && process_.state() != QProcess::NotRunning)
+      process_.waitForReadyRead(100);
+    return Output().contains(text);
+  }
+  // Waits until text appears again after what has been seen so far.
+  bool WaitForNew(const QString& text, int ms = 20000) {
+    const qsizetype seen = Output().size();
+    QElapsedTimer t;
+    t.start();
+    while (Output().indexOf(text, seen) < 0 && t.elapsed() < ms && process_.state() != QProcess::NotRunning)
+      process_.waitForReadyRead(100);
+    return Output().indexOf(text, seen) >= 0;
+  }
+  QString Output() {
+    out_ += QString::fromUtf8(process_.readAll());
+    return out_;
+  }
+  void Stop() {
+    if (process_.state() == QProcess::NotRunning) return;
+    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+    if (!process_.waitForFinished(10000)) process_.kill();
+    process_.waitForFinished();
+  }
+  void Kill() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+ private:
+  QProcess process_;
+  QString out_;
+};
+
+int RunProgram(const QString& binary, const QStringList& args) {
+  QProcess p;
+  p.start(binary, args);
+  p.waitForFinished(20000);
+  return p.exitCode();
+}
+
+class PanelLiveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_SERVER();
+    REQUIRE_TEST_DISPLAY(display_);
+    port_ = FreePort();
+    clinic_ = std::make_unique<TestClinicSchema>();
+    folder_.UseClinic(*clinic_);
+    const int year = QDate::currentDate().year();
+    // The panel TV1 shows rooms R1 and R2; the message server runs on our port
+    // (address from the clinic's shared options: 127.0.0.1).
+    clinic_->Sql(QStringLiteral(
+                     "INSERT INTO PCINFO VALUES ('TV1','127.0.0.1',0),('R1','10.0.0.1',1),('R2','10.0.0.2',2);"
+                     "INSERT INTO FOPTION VALUES ('ZADUZU','ZADUZU','Live Service Port','%1');"
+                     "INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','TVVIEW PCLIST0','R1'),"
+                     "('ZADUZU','TV1','TVVIEW PCLIST1','R2'),('ZADUZU','TV1','W RESTIME','1');"
+                     "INSERT INTO ROUTEO%2 VALUES (1,1,'홍길동',CURRENT_DATE,CURRENT_DATE + time '09:05',2,'R1',1,0);")
+                     .arg(port_)
+                     .arg(year));
+    env_ = QProcessEnvironment::systemEnvironment();
+    env_.insert("MRO2000_HOME", folder_.Base());
+    env_.insert("ZN_SYSTEM_DIR", folder_.System());
+    env_.insert("XDG_RUNTIME_DIR", folder_.Runtime());
+    env_.insert("ZN_HOST_ADDRESSES", "127.0.0.1");
+    env_.insert("ZN_NONINTERACTIVE", "1");
+    env_.insert("DISPLAY", display_.Display());
+    env_.insert("QT_QPA_PLATFORM", "xcb");
+  }
+  std::unique_ptr<Program> StartServer() {
+    return std::make_unique<Program>(ZN_ZNMSGD_BINARY,
+                                     QStringList{"--listen", "127.0.0.1", "--port", QString::number(port_)}, env_);
+  }
+  int Call(const QStringList& args) { return RunProgram(ZN_ZNCALL_BINARY, args + QStringList{"--port", QString::number(port_)}); }
+  QImage Screenshot() {
+    const QString file = folder_.Root() + "/screen.png";
+    QProcess grab;
+    grab.setProcessEnvironment(env_);
+    grab.start(ZN_ZNGRAB_BINARY, {file});
+    grab.waitForFinished(20000);
+    return QImage(file);
+  }
+  TestDisplay display_;
+  int port_ = 0;
+  std::unique_ptr<TestClinicSchema> clinic_;
+  TestProductFolder folder_;
+  QProcessEnvironment env_;
+};
+
+// The teal room header of the default skin is on the side the waiting area is.
+bool WaitingAreaOnTheRight(const QImage& screen) {
+  const auto teal = [&](int x) {
+    int n = 0;
+    for (int y = 0; y < screen.height(); y += 4) {
+      const QColor c = screen.pixelColor(x, y);
+      if (c.green() > c.red() + 40 && c.blue() > c.red() + 40) ++n;
+    }
+    return n;
+  };
+  return teal(screen.width() - 100) > teal(100);
+}
+
+}  // namespace
+
+TEST_F(PanelLiveTest, NoticesReachTheRunningPanel) {
+  auto server = StartServer();
+  Program panel(ZN_PANEL_BINARY, {}, env_);
+  ASSERT_TRUE(panel.WaitFor("ZnPanel: ready")) << panel.Output().toStdString();
+  ASSERT_TRUE(panel.WaitFor("waiting area right")) << panel.Output().toStdString();
+  ASSERT_TRUE(server->WaitFor("as 127.0.0.1 (")) << server->Output().toStdString();  // the panel registered
+  QImage screen = Screenshot();
+  ASSERT_FALSE(screen.isNull());
+  EXPECT_TRUE(WaitingAreaOnTheRight(screen));
+
+  // The configuration tool's settings notice: the waiting area moves left.
+  clinic_->Sql("INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','W LEFTLIST','1')");
+  ASSERT_EQ(Call({"notify", "--to", "127.0.0.1", " SCREEN REFRESH "}), 0);
+  ASSERT_TRUE(panel.WaitForNew("waiting area left")) << panel.Output().toStdString();
+  QThread::msleep(500);
+  EXPECT_FALSE(WaitingAreaOnTheRight(Screenshot()));
+
+  // A change of the clinic data reloads the lists at once.
+  ASSERT_EQ(Call({"changed", "--to", "127.0.0.1"}), 0);
+  EXPECT_TRUE(panel.WaitForNew("waiting lists reloaded")) << panel.Output().toStdString();
+
+  // The message server restarts: the panel connects again and hears notices.
+  server->Kill();
+  EXPECT_TRUE(panel.WaitForNew("trying again")) << panel.Output().toStdString();
+  server = StartServer();
+  ASSERT_TRUE(server->WaitFor("as 127.0.0.1 (", 40000)) << panel.Output().toStdString();
+  ASSERT_EQ(Call({"changed", "--to", "127.0.0.1"}), 0);
+  EXPECT_TRUE(panel.WaitForNew("waiting lists reloaded")) << panel.Output().toStdString();
+
+  panel.Stop();
+}

@@ -1,0 +1,36 @@
+#include "TestDisplay.h"
+
+#include <QStandardPaths>
+#include <QThread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+TestDisplay::TestDisplay(int width, int height) {
+  const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+  if (xvfb.isEmpty()) return;
+  // Xvfb writes the display number it chose to the descriptor given.
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return;
+  xvfb_.setChildProcessModifier([fd = pipeFds[1]] { ::dup2(fd, 3); });
+  xvfb_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("3"), QStringLiteral("-screen"), QStringLiteral("0"),
+                     QStringLiteral("%1x%2x24").arg(width).arg(height), QStringLiteral("-nolisten"),
+                     QStringLiteral("tcp")});
+  ::close(pipeFds[1]);
+  if (!xvfb_.waitForStarted(10000)) {
+    ::close(pipeFds[0]);
+    return;
+  }
+  QByteArray number;
+  char c;
+  while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(pipeFds[0]);
+  if (!number.isEmpty()) display_ = QStringLiteral(":") + QString::fromLatin1(number);
+}
+
+TestDisplay::~TestDisplay() {
+  if (xvfb_.state() != QProcess::NotRunning) {
+    xvfb_.terminate();
+    if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
+  }
+}
