@@ -21,6 +21,8 @@ const char* const kPictureFiles[] = {
 };
 
 constexpr TColor kListBorder = 0xE9E9E9;
+// Longer lists are drawn row by row at each step instead of from a strip.
+constexpr int kMaxStripHeight = 8192;
 
 // Rectangles follow the Windows convention here: right and bottom exclusive.
 int Right(const QRect& r) { return r.x() + r.width(); }
@@ -118,6 +120,7 @@ void TZnWaitItem::Reload(bool includeHeld) {
     return;
   }
   patients_ = std::move(fresh);
+  ++revision_;
   RecomputeContent();
   update(listRect_);
   update(footerRect_);
@@ -206,6 +209,32 @@ void TZnWaitItem::PaintRow(QPainter& p, const QRect& row, const QRect& clip, con
   p.restore();
 }
 
+TZnWaitItem::TStripKey TZnWaitItem::StripKey(int width) const {
+  TStripKey key;
+  key.Width = width;
+  key.Revision = revision_;
+  key.Font = ListFont;
+  const TColor colors[6] = {TreatmentColor, EmergencyColor, ExamineColor, ReservationColor, HoldColor, Color};
+  std::copy(std::begin(colors), std::end(colors), key.Colors);
+  key.Order = DisplayOrder;
+  key.Type = DisplayType;
+  key.Time = DisplayTime;
+  key.FullName = DisplayFullName;
+  return key;
+}
+
+const QImage& TZnWaitItem::Strip(int width) {
+  const TStripKey key = StripKey(width);
+  if (key == stripKey_ && !strip_.isNull()) return strip_;
+  stripKey_ = key;
+  strip_ = QImage(width, contentHeight_, QImage::Format_RGB32);
+  strip_.fill(Qt::white);
+  QPainter p(&strip_);
+  const int r = RowHeight();
+  for (int i = 0; i < patients_.Count(); ++i) PaintRow(p, QRect(0, i * r, width, r), strip_.rect(), patients_.Items(i), i + 1);
+  return strip_;
+}
+
 void TZnWaitItem::PaintList(QPainter& window) {
   const int height = Bottom(listRect_) - listRect_.top();
   const int width = listRect_.width() - 6;
@@ -219,8 +248,13 @@ void TZnWaitItem::PaintList(QPainter& window) {
     const int r = RowHeight();
     const int count = patients_.Count();
     if (count > 0 && r > 0) {
-      if (height < contentHeight_) {
-        // Overflowing: the list twice in a row, so the scroll wraps without a gap.
+      if (height < contentHeight_ && contentHeight_ <= kMaxStripHeight) {
+        // Overflowing: the list twice in a row, so the scroll wraps without a
+        // gap; the rows come from the strip drawn once.
+        const QImage& strip = Strip(width);
+        p.drawImage(0, scrollOffset_, strip);
+        p.drawImage(0, scrollOffset_ + contentHeight_, strip);
+      } else if (height < contentHeight_) {
         int top = scrollOffset_;
         for (int i = 0; i < 2 * count; ++i, top += r) {
           const QRect row(0, top, width, r);

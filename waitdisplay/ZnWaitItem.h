@@ -88,4 +88,20 @@ class TZnWaitItem : public QWidget {
   int scrollOffset_ = 0;
   int listPaints_ = 0;
   QImage listBuffer_;
+  // The rows of the whole list, drawn once and then only copied while the
+  // list scrolls; redrawn when anything they show changes.
+  struct TStripKey {
+    int Width = -1;
+    int Revision = -1;
+    TZnFont Font;
+    TColor Colors[6] = {};
+    bool Order = false, Type = false, Time = false, FullName = false;
+    bool operator==(const TStripKey&) const = default;
+  };
+  TStripKey StripKey(int width) const;
+  const QImage& Strip(int width);
+  QImage strip_;
+  TStripKey stripKey_;
+  int revision_ = 0;  // counts changes of the shown list
+
 };

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+
+#include "platform/WinFont.h"
 
 int main(int argc, char** argv) {
   qputenv("ZN_NONINTERACTIVE", "1");
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  KoreanFonts::InstallSubstitutes();
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -193,6 +193,11 @@ TEST_F(WaitItemTest, RowsColumnsAndEndlessScroll) {
   for (int i = 0; i < 80; ++i) item->ScrollStep();
   EXPECT_EQ(item->ScrollOffset(), 0);
   EXPECT_EQ(item->grab().toImage(), first);
+  // A changed setting shows in the scrolling rows at the next step.
+  item->DisplayFullName = false;
+  item->ScrollStep();
+  for (int i = 0; i < 119; ++i) item->ScrollStep();
+  EXPECT_NE(item->grab().toImage(), first);
 }
 
 TEST_F(WaitItemTest, MaskedNameIsDrawnAsTheMaskedText) {
