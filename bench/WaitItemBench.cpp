@@ -20,7 +20,10 @@ TZnFont Font(int size, TColor color) {
 }
 
 void BM_ScrollStep(benchmark::State& state) {
-  for (auto _ : state) item->ScrollStep();
+  for (auto _ : state) {
+    item->ScrollStep();
+    QApplication::processEvents();  // the repaint the step asked for
+  }
   state.counters["patients"] = item->Patients().Count();
 }
 

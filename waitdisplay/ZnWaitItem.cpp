@@ -130,7 +130,9 @@ void TZnWaitItem::ScrollStep() {
   if (Bottom(listRect_) - listRect_.top() >= contentHeight_) return;
   --scrollOffset_;
   if (std::abs(scrollOffset_) >= contentHeight_) scrollOffset_ = 0;
-  repaint(listRect_);
+  // Painted in the same pass of the event loop; the steps of all rooms of
+  // one timer tick reach the screen together.
+  update(listRect_);
 }
 
 void TZnWaitItem::resizeEvent(QResizeEvent* event) {
@@ -240,42 +242,48 @@ void TZnWaitItem::PaintList(QPainter& window) {
   const int width = listRect_.width() - 6;
   if (height <= 0 || width <= 0) return;
   ++listPaints_;
-  if (listBuffer_.size() != QSize(width, height)) listBuffer_ = QImage(width, height, QImage::Format_RGB32);
-  listBuffer_.fill(Qt::white);
-  {
-    QPainter p(&listBuffer_);
-    const QRect canvas(0, 0, width, height);
-    const int r = RowHeight();
-    const int count = patients_.Count();
-    if (count > 0 && r > 0) {
-      if (height < contentHeight_ && contentHeight_ <= kMaxStripHeight) {
-        // Overflowing: the list twice in a row, so the scroll wraps without a
-        // gap; the rows come from the strip drawn once.
-        const QImage& strip = Strip(width);
-        p.drawImage(0, scrollOffset_, strip);
-        p.drawImage(0, scrollOffset_ + contentHeight_, strip);
-      } else if (height < contentHeight_) {
-        int top = scrollOffset_;
-        for (int i = 0; i < 2 * count; ++i, top += r) {
-          const QRect row(0, top, width, r);
-          if (top + r < 0) continue;
-          PaintRow(p, row, canvas, patients_.Items(i % count), i % count + 1);
-          if (top + r >= height) break;
-        }
-      } else {
-        for (int i = 0; i < count; ++i) {
-          const QRect row(0, i * r, width, r);
-          PaintRow(p, row, canvas, patients_.Items(i), i + 1);
-          if (Bottom(row) >= height) break;
-        }
-      }
-    }
-  }
   QPen border(ToQColor(kListBorder));
   border.setWidth(3);
   window.setPen(border);
   window.drawLine(listRect_.left() + 1, listRect_.top(), listRect_.left() + 1, Bottom(listRect_));
   window.drawLine(Right(listRect_) - 2, listRect_.top(), Right(listRect_) - 2, Bottom(listRect_));
+
+  const QRect canvas(0, 0, width, height);
+  const int r = RowHeight();
+  const int count = patients_.Count();
+  if (count > 0 && r > 0 && height < contentHeight_ && contentHeight_ <= kMaxStripHeight) {
+    // Overflowing: the list twice in a row, so the scroll wraps without a
+    // gap. The rows come from the strip drawn once, copied straight into the
+    // window (it is already composed off screen).
+    const QImage& strip = Strip(width);
+    window.save();
+    window.setClipRect(QRect(listRect_.left() + 3, listRect_.top(), width, height));
+    window.drawImage(listRect_.left() + 3, listRect_.top() + scrollOffset_, strip);
+    window.drawImage(listRect_.left() + 3, listRect_.top() + scrollOffset_ + contentHeight_, strip);
+    window.restore();
+    return;
+  }
+  if (listBuffer_.size() != QSize(width, height)) listBuffer_ = QImage(width, height, QImage::Format_RGB32);
+  listBuffer_.fill(Qt::white);
+  {
+    QPainter p(&listBuffer_);
+    if (count > 0 && r > 0 && height < contentHeight_) {
+      // Too long for a strip: the rows are drawn at every step.
+      int top = scrollOffset_;
+      for (int i = 0; i < 2 * count; ++i, top += r) {
+        const QRect row(0, top, width, r);
+        if (top + r < 0) continue;
+        PaintRow(p, row, canvas, patients_.Items(i % count), i % count + 1);
+        if (top + r >= height) break;
+      }
+    } else {
+      for (int i = 0; i < count && r > 0; ++i) {
+        const QRect row(0, i * r, width, r);
+        PaintRow(p, row, canvas, patients_.Items(i), i + 1);
+        if (Bottom(row) >= height) break;
+      }
+    }
+  }
   window.drawImage(listRect_.left() + 3, listRect_.top(), listBuffer_);
 }
 

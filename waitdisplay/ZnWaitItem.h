@@ -35,7 +35,8 @@ class TZnWaitItem : public QWidget {
   const TZnWaitPatientList& Patients() const { return patients_; }
   // Reads the room's list again; repaints only when names or statuses changed.
   void Reload(bool includeHeld);
-  // One step of the endless scroll (the panel's scroll timer).
+  // One step of the endless scroll (the panel's scroll timer); the list is
+  // repainted in the same pass of the event loop.
   void ScrollStep();
   // Recomputes the rectangles from the fonts, flags and size.
   void Layout();
