@@ -3,6 +3,8 @@
 // the test database server.
 #include <gtest/gtest.h>
 
+#include "TestWait.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -24,18 +26,6 @@
 #include "platform/Registry.h"
 
 namespace {
-
-// Runs the event loop until condition holds; the bound only keeps a failing
-// run from hanging.
-bool WaitUntil(const std::function<bool()>& condition, int boundMs = 10000) {
-  QDeadlineTimer deadline(boundMs);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QThread::msleep(2);
-  }
-  return true;
-}
 
 // The message server: accepts connections and keeps what the newest one sent.
 class TTestMsgServer {

@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
+#include "TestMain.h"
 
-#include <QCoreApplication>
-
-// The sockets and processes of the tests need an event loop.
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunTests(argc, argv, TTestApp::Core); }

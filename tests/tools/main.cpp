@@ -1,10 +1,3 @@
-#include <gtest/gtest.h>
+#include "TestMain.h"
 
-#include <QCoreApplication>
-
-int main(int argc, char** argv) {
-  qputenv("ZN_NONINTERACTIVE", "1");
-  QCoreApplication app(argc, argv);
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return RunTests(argc, argv, TTestApp::Core); }

@@ -2,6 +2,8 @@
 // grab) and timer events delivered through the event loop.
 #include <gtest/gtest.h>
 
+#include "TestWait.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMouseEvent>
@@ -18,18 +20,6 @@
 #include "waitdisplay/ZnTimer.h"
 
 namespace {
-
-// Runs the event loop until condition holds; the bound only keeps a failure
-// from hanging the run.
-bool WaitUntil(const std::function<bool()>& condition, int boundMs = 5000) {
-  QDeadlineTimer deadline(boundMs);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QThread::msleep(2);
-  }
-  return true;
-}
 
 constexpr TColor Rgb(int r, int g, int b) {
   return static_cast<TColor>(r) | (static_cast<TColor>(g) << 8) | (static_cast<TColor>(b) << 16);
