@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "clinicdb/ZnData.h"
+#include "msgclient/MsgFrame.h"
 #include "msgclient/NewMsgClient.h"
 #include "panel/MdSplit.h"
 #include "platform/Folders.h"
@@ -132,8 +133,10 @@ void TFrmWQMain::CreateMenu() {
   popMain->addSeparator();
   MenuClose = add(QStringLiteral("종료(&X)"), QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  // The alarm test, the contents refresh and the configuration tool belong to
-  // the call and media parts of the panel.
+  // The contents refresh and the configuration tool belong to the media
+  // part of the panel.
+  connect(MenuAlarmTest, &QAction::triggered, this,
+          [this] { Guarded([this] { ShowCall(QStringLiteral("홍길동"), QStringLiteral("진료실")); }); });
   connect(MenuViewHold, &QAction::triggered, this, [this] { Guarded([this] { ViewHoldClick(); }); });
   connect(MenuRefresh, &QAction::triggered, this, [this] { Guarded([this] { WaitPanel->RefreshPatients(); }); });
   connect(MenuWindowMode, &QAction::triggered, this, [this] { MenuWindowModeClick(); });
@@ -417,10 +420,24 @@ void TFrmWQMain::ScheduleReconnect() {
 }
 
 void TFrmWQMain::HandleChangeDB(const QString& dbName) {
-  Q_UNUSED(dbName);
   WaitPanel->RefreshPatients();
   Log(QStringLiteral("clinic data changed: waiting lists reloaded"));
-  // The call notice in the data is announced here once calls exist.
+  // A call notice: the lists are reloaded first, then the call is announced.
+  const auto notice = MsgFrame::ParseCallNotice(dbName);
+  if (notice && notice->Kind == QLatin1String("L")) ShowCall(notice->Patient, notice->Room);
+}
+
+void TFrmWQMain::ShowCall(const QString& patientName, const QString& room) {
+  int phrase = 0;
+  for (const auto& [id, index] : Settings.RoomPhrases)
+    if (id == room) {
+      phrase = index;
+      break;
+    }
+  Log(QStringLiteral("call: %1 to %2").arg(patientName, room));
+  TfrmVoiceAlert::AnnounceCall(patientName, room, Settings.TellSoundFilePath(), Settings.TellSound, Settings.TellTime,
+                               Settings.TellWidth, Settings.TellHeight, phrase, this, this,
+                               Settings.CallPatientVolume, Settings.BkContentsVolume);
 }
 
 void TFrmWQMain::HandleChangeEnv(const QString& message) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "alerts/VoiceAlert.h"
 #include "platform/ScreenAwake.h"
 #include "waitdisplay/WQConfig.h"
 
@@ -40,10 +41,18 @@ class TWQPanel : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 };
 
-class TFrmWQMain : public QWidget {
+class TFrmWQMain : public QWidget, public IMediaVolume {
  public:
   explicit TFrmWQMain(TDmZnData& data, QWidget* parent = nullptr);
   ~TFrmWQMain() override;
+
+  // Announces a call: popup and voice with the display settings, the room's
+  // call phrase (0 when the room is no known treatment room).
+  void ShowCall(const QString& patientName, const QString& room);
+  // The media volume a call lowers; there is no media area yet.
+  bool HasMediaArea() const override { return false; }
+  int MediaVolume() const override { return 0; }
+  void SetMediaVolume(int) override {}
 
   void ApplySettings();
   void ApplyWindowMode(bool titles);
