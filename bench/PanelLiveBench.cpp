@@ -90,6 +90,33 @@ void BM_RunningFor60Seconds(benchmark::State& state) {
   }
 }
 
+// A call notice: from the frame to the popup shown after the reload of all
+// rooms (the panel's log line follows the popup).
+void BM_CallNoticeToPopup(benchmark::State& state) {
+  QTcpSocket doctor;
+  doctor.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(fx->port));
+  doctor.waitForConnected(5000);
+  doctor.write(MsgFrame::BuildFixed(MsgFrame::RandomMark(), "INF", "127.0.0.8", "", "INF", "127.0.0.8$$bench"));
+  doctor.waitForBytesWritten(1000);
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const qsizetype from = fx->panelOut.size();
+    QElapsedTimer t;
+    t.start();
+    doctor.write(MsgFrame::BuildFixed(MsgFrame::RandomMark(), "SND", "127.0.0.8", "127.0.0.1", "DB**",
+                                      MsgFrame::BuildCallNotice("L", "R1", "홍길동")));
+    doctor.flush();
+    if (!WaitForPanel("call announced", from, 5000)) state.SkipWithError("no call");
+    const double elapsed = t.nsecsElapsed() / 1e6;
+    ms.push_back(elapsed);
+    state.SetIterationTime(elapsed / 1000);
+  }
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["worst_ms"] = ms.back();
+}
+
+BENCHMARK(BM_CallNoticeToPopup)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChangeNoticeToReloadedLists)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunningFor60Seconds)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -135,6 +162,8 @@ int main(int argc, char** argv) {
     env.insert("ZN_NONINTERACTIVE", "1");
     env.insert("DISPLAY", f.display.Display());
     env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("ZN_AUDIO_SINK", "fakesink sync=true");
+    f.clinic->Sql("INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','TELL TIME','1')");
     f.server.setProcessEnvironment(env);
     f.server.start(ZN_ZNMSGD_BINARY, {"--listen", "127.0.0.1", "--port", QString::number(f.port), "--quiet"});
     f.server.waitForStarted();

@@ -434,10 +434,10 @@ void TFrmWQMain::ShowCall(const QString& patientName, const QString& room) {
       phrase = index;
       break;
     }
-  Log(QStringLiteral("call: %1 to %2").arg(patientName, room));
   TfrmVoiceAlert::AnnounceCall(patientName, room, Settings.TellSoundFilePath(), Settings.TellSound, Settings.TellTime,
                                Settings.TellWidth, Settings.TellHeight, phrase, this, this,
                                Settings.CallPatientVolume, Settings.BkContentsVolume);
+  Log(QStringLiteral("call announced: %1 to %2").arg(patientName, room));
 }
 
 void TFrmWQMain::HandleChangeEnv(const QString& message) {

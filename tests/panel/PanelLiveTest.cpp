@@ -102,6 +102,7 @@ class PanelLiveTest : public testing::Test {
     env_.insert("ZN_NONINTERACTIVE", "1");
     env_.insert("DISPLAY", display_.Display());
     env_.insert("QT_QPA_PLATFORM", "xcb");
+    env_.insert("ZN_AUDIO_SINK", "fakesink sync=true");
   }
   std::unique_ptr<Program> StartServer() {
     return std::make_unique<Program>(ZN_ZNMSGD_BINARY,
@@ -154,6 +155,17 @@ TEST_F(PanelLiveTest, NoticesReachTheRunningPanel) {
   ASSERT_TRUE(panel.WaitForNew("waiting area left")) << panel.Output().toStdString();
   QThread::msleep(500);
   EXPECT_FALSE(WaitingAreaOnTheRight(Screenshot()));
+
+  // A doctor's call: the lists are reloaded, then the popup shows over the
+  // full-screen panel (the default skin's white text area in the middle).
+  ASSERT_EQ(Call({"call", "--to", "127.0.0.1", "--room", "R1", "--patient", "홍길동"}), 0);
+  ASSERT_TRUE(panel.WaitForNew("call announced: 홍길동 to R1")) << panel.Output().toStdString();
+  const QString out = panel.Output();
+  EXPECT_LT(out.lastIndexOf("waiting lists reloaded"), out.lastIndexOf("call announced"));
+  QThread::msleep(500);
+  const QImage withPopup = Screenshot();
+  const QPoint centre(withPopup.width() / 2, withPopup.height() / 2);
+  EXPECT_EQ(withPopup.pixelColor(centre + QPoint(100, 0)), QColor(Qt::white)) << "no popup in the middle";
 
   // A change of the clinic data reloads the lists at once.
   ASSERT_EQ(Call({"changed", "--to", "127.0.0.1"}), 0);
