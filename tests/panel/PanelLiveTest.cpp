@@ -167,9 +167,11 @@ TEST_F(PanelLiveTest, NoticesReachTheRunningPanel) {
   const QPoint centre(withPopup.width() / 2, withPopup.height() / 2);
   EXPECT_EQ(withPopup.pixelColor(centre + QPoint(100, 0)), QColor(Qt::white)) << "no popup in the middle";
 
-  // A change of the clinic data reloads the lists at once.
+  // A change of the clinic data reloads the lists at once; a short notice is
+  // no call.
   ASSERT_EQ(Call({"changed", "--to", "127.0.0.1"}), 0);
   EXPECT_TRUE(panel.WaitForNew("waiting lists reloaded")) << panel.Output().toStdString();
+  EXPECT_EQ(panel.Output().count("call announced"), 1);
 
   // The message server restarts: the panel connects again and hears notices.
   server->Kill();
