@@ -27,6 +27,15 @@ struct TZnFont {
   }
   bool operator==(const TZnFont&) const = default;
 
+  static TZnFont Make(const QString& name, int size, TColor color, bool bold) {
+    TZnFont f;
+    f.Name = name;
+    f.Size = size;
+    f.Color = color;
+    f.Bold = bold;
+    return f;
+  }
+
   static int PointsToPixels(int points);
 };
 

@@ -61,15 +61,6 @@ QString FileNamePart(const QString& path) {
   return path.mid(pos + 1);
 }
 
-TZnFont Font(const QString& name, int size, TColor color, bool bold) {
-  TZnFont f;
-  f.Name = name;
-  f.Size = size;
-  f.Color = color;
-  f.Bold = bold;
-  return f;
-}
-
 }  // namespace
 
 const std::array<TCallPhrase, 31>& CallPhrases() {
@@ -126,11 +117,11 @@ QString TWQConfig::ProgramFolder() {
 }
 
 void TWQConfig::SetDefaults() {
-  HeaderFont = Font(QStringLiteral("굴림"), 26, clNavy, true);
-  Header2Font = Font(QStringLiteral("굴림"), 18, clPurple, false);
-  ListFont = Font(QStringLiteral("굴림"), 18, clBlack, true);
-  FooterFont = Font(QStringLiteral("굴림"), 20, clWhite, true);
-  AdvFont = Font(QStringLiteral("굴림"), 36, clMaroon, true);
+  HeaderFont = TZnFont::Make(QStringLiteral("굴림"), 26, clNavy, true);
+  Header2Font = TZnFont::Make(QStringLiteral("굴림"), 18, clPurple, false);
+  ListFont = TZnFont::Make(QStringLiteral("굴림"), 18, clBlack, true);
+  FooterFont = TZnFont::Make(QStringLiteral("굴림"), 20, clWhite, true);
+  AdvFont = TZnFont::Make(QStringLiteral("굴림"), 36, clMaroon, true);
   TreatmentColor = 0x008000;
   EmergencyColor = 0x4080FF;
   ExamineColor = 0x004080;

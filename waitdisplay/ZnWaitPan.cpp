@@ -9,24 +9,15 @@ namespace {
 // Scroll speed 1 to 5 and its timer interval.
 constexpr int kSpeedIntervals[] = {80, 40, 20, 10, 5};
 
-TZnFont MakeFont(int size, TColor color) {
-  TZnFont f;
-  f.Name = QStringLiteral("굴림");
-  f.Size = size;
-  f.Color = color;
-  f.Bold = true;
-  return f;
-}
-
 }  // namespace
 
 TZnWaitPanel::TZnWaitPanel(TDmZnData* data, QWidget* parent)
     : QWidget(parent),
       data_(data),
-      listFont_(MakeFont(18, 0x505020)),
-      headerFont_(MakeFont(20, 0x505060)),
-      footerFont_(MakeFont(16, 0x505000)),
-      header2Font_(MakeFont(16, 0x505060)) {
+      listFont_(TZnFont::Make(QStringLiteral("굴림"), 18, 0x505020, true)),
+      headerFont_(TZnFont::Make(QStringLiteral("굴림"), 20, 0x505060, true)),
+      footerFont_(TZnFont::Make(QStringLiteral("굴림"), 16, 0x505000, true)),
+      header2Font_(TZnFont::Make(QStringLiteral("굴림"), 16, 0x505060, true)) {
   scrollTimer_.setTimerType(Qt::PreciseTimer);
   scrollTimer_.setInterval(20);
   connect(&scrollTimer_, &QTimer::timeout, this, [this] {
