@@ -73,7 +73,20 @@ int RunPanel(int argc, char** argv) {
   TerminationSignals::QuitEventLoopOnSignal();
   KoreanFonts::InstallSubstitutes();
   // An error that leaves an event handler is shown and the panel goes on.
-  SetApplicationExceptionHandler([](const std::exception& e) { ShowMessageBox(QString::fromUtf8(e.what())); });
+  // While one error box is open, later errors (the timers keep running, e.g.
+  // while the database server restarts) go to the log instead of piling up
+  // boxes on the unattended screen.
+  SetApplicationExceptionHandler([](const std::exception& e) {
+    static bool showing = false;
+    const QString text = QString::fromUtf8(e.what());
+    if (showing) {
+      std::fprintf(stderr, "ZnPanel: error: %s\n", text.toUtf8().constData());
+      return;
+    }
+    showing = true;
+    ShowMessageBox(text);
+    showing = false;
+  });
 
   InitDatabaseLayer();
   GetWebService(QStringLiteral("1"));
