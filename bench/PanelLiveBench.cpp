@@ -40,20 +40,23 @@ bool WaitForPanel(const QString& text, qsizetype from, int ms) {
   return fx->panelOut.indexOf(text, from) >= 0;
 }
 
-void BM_ChangeNoticeToReloadedLists(benchmark::State& state) {
+// Sends a "DB**" message with data through the message server, as a
+// doctor's program registered under sender would, and times each one until
+// the panel logs logLine.
+void MeasureNotice(benchmark::State& state, const char* sender, const QString& data, const QString& logLine) {
   QTcpSocket doctor;
   doctor.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(fx->port));
   doctor.waitForConnected(5000);
-  doctor.write(MsgFrame::BuildFixed(MsgFrame::RandomMark(), "INF", "127.0.0.9", "", "INF", "127.0.0.9$$bench"));
+  doctor.write(MsgFrame::BuildFixed(MsgFrame::RandomMark(), "INF", sender, "", "INF", QString(sender) + "$$bench"));
   doctor.waitForBytesWritten(1000);
   std::vector<double> ms;
   for (auto _ : state) {
     const qsizetype from = fx->panelOut.size();
     QElapsedTimer t;
     t.start();
-    doctor.write(MsgFrame::BuildFixed(MsgFrame::RandomMark(), "SND", "127.0.0.9", "127.0.0.1", "DB**", "DB CHANGED"));
+    doctor.write(MsgFrame::BuildFixed(MsgFrame::RandomMark(), "SND", sender, "127.0.0.1", "DB**", data));
     doctor.flush();
-    if (!WaitForPanel("waiting lists reloaded", from, 5000)) state.SkipWithError("no reload");
+    if (!WaitForPanel(logLine, from, 5000)) state.SkipWithError("the panel did not react");
     const double elapsed = t.nsecsElapsed() / 1e6;
     ms.push_back(elapsed);
     state.SetIterationTime(elapsed / 1000);
@@ -61,6 +64,10 @@ void BM_ChangeNoticeToReloadedLists(benchmark::State& state) {
   std::sort(ms.begin(), ms.end());
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["worst_ms"] = ms.back();
+}
+
+void BM_ChangeNoticeToReloadedLists(benchmark::State& state) {
+  MeasureNotice(state, "127.0.0.9", "DB CHANGED", "waiting lists reloaded");
 }
 
 // utime + stime of the process, in clock ticks.
@@ -93,27 +100,7 @@ void BM_RunningFor60Seconds(benchmark::State& state) {
 // A call notice: from the frame to the popup shown after the reload of all
 // rooms (the panel's log line follows the popup).
 void BM_CallNoticeToPopup(benchmark::State& state) {
-  QTcpSocket doctor;
-  doctor.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(fx->port));
-  doctor.waitForConnected(5000);
-  doctor.write(MsgFrame::BuildFixed(MsgFrame::RandomMark(), "INF", "127.0.0.8", "", "INF", "127.0.0.8$$bench"));
-  doctor.waitForBytesWritten(1000);
-  std::vector<double> ms;
-  for (auto _ : state) {
-    const qsizetype from = fx->panelOut.size();
-    QElapsedTimer t;
-    t.start();
-    doctor.write(MsgFrame::BuildFixed(MsgFrame::RandomMark(), "SND", "127.0.0.8", "127.0.0.1", "DB**",
-                                      MsgFrame::BuildCallNotice("L", "R1", "홍길동")));
-    doctor.flush();
-    if (!WaitForPanel("call announced", from, 5000)) state.SkipWithError("no call");
-    const double elapsed = t.nsecsElapsed() / 1e6;
-    ms.push_back(elapsed);
-    state.SetIterationTime(elapsed / 1000);
-  }
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["worst_ms"] = ms.back();
+  MeasureNotice(state, "127.0.0.8", MsgFrame::BuildCallNotice("L", "R1", "홍길동"), "call announced");
 }
 
 BENCHMARK(BM_CallNoticeToPopup)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
