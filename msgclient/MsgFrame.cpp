@@ -70,19 +70,21 @@ std::optional<TFrame> ParseFixed(const QByteArray& bytes, qsizetype offset) {
   return f;
 }
 
-std::optional<TFrame> ParsePrefixed(const QByteArray& bytes) {
+std::optional<TFrame> ParsePrefixed(const QByteArray& bytes, int typeWidth) {
+  const qsizetype t0 = 8 + typeWidth;
   int targetLength = 0, dataLength = 0;
-  if (bytes.size() < 16 || !ToInt(bytes.mid(12, 4), targetLength)) return std::nullopt;
-  if (bytes.size() < 20 + targetLength || !ToInt(bytes.mid(16 + targetLength, 4), dataLength)) return std::nullopt;
-  const qsizetype size = 24 + targetLength + dataLength;
+  if (bytes.size() < t0 + 4 || !ToInt(bytes.mid(t0, 4), targetLength)) return std::nullopt;
+  const qsizetype d0 = t0 + 4 + targetLength;
+  if (bytes.size() < d0 + 4 || !ToInt(bytes.mid(d0, 4), dataLength)) return std::nullopt;
+  const qsizetype size = d0 + 4 + dataLength + 4;
   if (bytes.size() < size) return std::nullopt;
   TFrame f;
   f.Mark = bytes.left(4);
-  if (bytes.mid(20 + targetLength + dataLength, 4) != f.Mark) return std::nullopt;
+  if (bytes.mid(size - 4, 4) != f.Mark) return std::nullopt;
   f.Command = QString::fromLatin1(bytes.mid(4, 4));
-  f.Type = Cp949::Decode(bytes.mid(8, 4));
-  f.Target = Cp949::Decode(bytes.mid(16, targetLength));
-  f.Data = Cp949::Decode(bytes.mid(20 + targetLength, dataLength));
+  f.Type = Cp949::Decode(bytes.mid(8, typeWidth));
+  f.Target = Cp949::Decode(bytes.mid(t0 + 4, targetLength));
+  f.Data = Cp949::Decode(bytes.mid(d0 + 4, dataLength));
   f.Raw = bytes.left(size);
   return f;
 }

@@ -40,9 +40,10 @@ struct TFrame {
 // differ, a length that is not a number, data shorter than announced).
 // Text fields are trimmed of spaces.
 std::optional<TFrame> ParseFixed(const QByteArray& bytes, qsizetype offset = 0);
-// The length-prefixed frame at the start of bytes; nothing when malformed.
-// Fields are not trimmed.
-std::optional<TFrame> ParsePrefixed(const QByteArray& bytes);
+// The length-prefixed frame at the start of bytes, its type word typeWidth
+// bytes wide (4; 3 for "INF" and 8 for "TOOLCOML" as clients write them);
+// nothing when malformed. Fields are not trimmed.
+std::optional<TFrame> ParsePrefixed(const QByteArray& bytes, int typeWidth = 4);
 
 // A call notice: the data of a "DB**" message announcing a patient call.
 struct TCallNotice {

@@ -8,163 +8,10 @@
 #include <deque>
 
 #include "msgclient/MsgFrame.h"
+#include "msgclient/MsgStream.h"
 #include "platform/Cp949.h"
 
 namespace {
-
-// What the bytes at the start of a buffer are.
-enum class ECut { Complete, Incomplete, Malformed };
-struct TCut {
-  ECut Kind = ECut::Incomplete;
-  qsizetype Size = 0;  // Complete: the frame's length in bytes
-  int TypeWidth = 4;   // length-prefixed: the width of the type word
-  const char* Reason = "";
-};
-
-TCut Complete(qsizetype size, int typeWidth = 4) { return {ECut::Complete, size, typeWidth, ""}; }
-TCut Incomplete() { return {ECut::Incomplete, 0, 4, ""}; }
-TCut Malformed(const char* reason) { return {ECut::Malformed, 0, 4, reason}; }
-
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-enum class EField { Ok, Short, Bad };
-
-// Whether the bytes [offset, offset + length) are decimal digits; Short when
-// those present are digits but the rest has not arrived.
-EField Digits(const char* p, qsizetype n, qsizetype offset, int length) {
-  for (qsizetype i = offset; i < offset + length; ++i) {
-    if (i >= n) return EField::Short;
-    if (!IsDigit(p[i])) return EField::Bad;
-  }
-  return EField::Ok;
-}
-
-int Number(const char* p, qsizetype offset, int length) {
-  int value = 0;
-  for (qsizetype i = offset; i < offset + length; ++i) value = value * 10 + (p[i] - '0');
-  return value;
-}
-
-// Fixed layout: mark(4) command(4) sender(20) reserved(4) target(20)
-// reserved(4) type(8) length(4) data mark(4). Besides the marks and the
-// length, the blank reserved fields and the absence of control bytes in the
-// header tell a frame from other bytes.
-TCut CutFixed(const char* p, qsizetype n) {
-  switch (Digits(p, n, 0, 4)) {
-    case EField::Bad:
-      return Malformed("frame mark is not four digits");
-    case EField::Short:
-      return Incomplete();
-    case EField::Ok:
-      break;
-  }
-  for (qsizetype i = 4; i < std::min<qsizetype>(n, 64); ++i) {
-    if (static_cast<unsigned char>(p[i]) < 0x20) return Malformed("control byte in the header");
-    if (((i >= 28 && i < 32) || (i >= 52 && i < 56)) && p[i] != ' ') return Malformed("reserved field is not blank");
-  }
-  // Right-aligned digits after spaces; all spaces mean 0.
-  int length = 0;
-  bool digits = false;
-  for (qsizetype i = 64; i < 68; ++i) {
-    if (i >= n) return Incomplete();
-    if (p[i] == ' ' && !digits) continue;
-    if (!IsDigit(p[i])) return Malformed("data length is not a number");
-    digits = true;
-    length = length * 10 + (p[i] - '0');
-  }
-  const qsizetype size = MsgFrame::kFixedOverhead + length;
-  if (n < size) return Incomplete();
-  if (std::memcmp(p, p + 68 + length, 4) != 0) return Malformed("closing mark differs from the opening mark");
-  return Complete(size);
-}
-
-// Length-prefixed layout after a type word of typeWidth bytes: target
-// length(4) target data length(4) data mark(4).
-TCut CutPrefixedAfterType(const char* p, qsizetype n, int typeWidth) {
-  const qsizetype t0 = 8 + typeWidth;
-  switch (Digits(p, n, t0, 4)) {
-    case EField::Bad:
-      return Malformed("target length is not four digits");
-    case EField::Short:
-      return Incomplete();
-    case EField::Ok:
-      break;
-  }
-  const qsizetype d0 = t0 + 4 + Number(p, t0, 4);
-  switch (Digits(p, n, d0, 4)) {
-    case EField::Bad:
-      return Malformed("data length is not four digits");
-    case EField::Short:
-      return Incomplete();
-    case EField::Ok:
-      break;
-  }
-  const qsizetype size = d0 + 4 + Number(p, d0, 4) + 4;
-  if (n < size) return Incomplete();
-  if (std::memcmp(p, p + size - 4, 4) != 0) return Malformed("closing mark differs from the opening mark");
-  return Complete(size, typeWidth);
-}
-
-// Length-prefixed layout: mark(4), then a client's id (four digits) or "SEND"
-// (the echo of a frame the server sent), a type word of four bytes, except
-// "INF" and "TOOLCOML" which clients write as they are, then the lengths.
-TCut CutPrefixed(const char* p, qsizetype n) {
-  switch (Digits(p, n, 0, 4)) {
-    case EField::Bad:
-      return Malformed("frame mark is not four digits");
-    case EField::Short:
-      return Incomplete();
-    case EField::Ok:
-      break;
-  }
-  switch (Digits(p, n, 4, 4)) {
-    case EField::Short:
-      return Incomplete();
-    case EField::Ok:
-      break;
-    case EField::Bad:
-      for (qsizetype i = 4; i < 8; ++i) {
-        if (i >= n) return Incomplete();
-        if (p[i] != "SEND"[i - 4]) return Malformed("command is neither a client id nor SEND");
-      }
-  }
-  for (qsizetype i = 8; i < 12; ++i) {
-    if (i >= n) return Incomplete();
-    if (static_cast<unsigned char>(p[i]) < 0x20) return Malformed("control byte in the type word");
-  }
-  const TCut four = CutPrefixedAfterType(p, n, 4);
-  if (four.Kind == ECut::Complete) return four;
-  bool waiting = four.Kind == ECut::Incomplete;
-  for (const auto& [word, width] : {std::pair{"INF", 3}, std::pair{"TOOLCOML", 8}}) {
-    if (n < 8 + width || std::memcmp(p + 8, word, width) != 0) continue;
-    const TCut odd = CutPrefixedAfterType(p, n, width);
-    if (odd.Kind == ECut::Complete) return odd;
-    waiting = waiting || odd.Kind == ECut::Incomplete;
-  }
-  return waiting ? Incomplete() : four;
-}
-
-// A length-prefixed frame whose type word is not four bytes wide (cut already).
-MsgFrame::TFrame ParseOddWidth(const QByteArray& raw, int width) {
-  MsgFrame::TFrame f;
-  const qsizetype t0 = 8 + width;
-  const int t = raw.mid(t0, 4).toInt();
-  const qsizetype d0 = t0 + 4 + t;
-  f.Mark = raw.left(4);
-  f.Command = QString::fromLatin1(raw.mid(4, 4));
-  f.Type = Cp949::Decode(raw.mid(8, width));
-  f.Target = Cp949::Decode(raw.mid(t0 + 4, t));
-  f.Data = Cp949::Decode(raw.mid(d0 + 4, raw.mid(d0, 4).toInt()));
-  f.Raw = raw;
-  return f;
-}
-
-// The next position after pos that could start a frame: marks are digits.
-qsizetype NextCandidate(const QByteArray& bytes, qsizetype pos) {
-  ++pos;
-  while (pos < bytes.size() && !IsDigit(bytes[pos])) ++pos;
-  return pos;
-}
 
 // An IPv4 peer of a dual-stack listener is shown as IPv4.
 QString AddressText(const QHostAddress& address) {
@@ -188,10 +35,8 @@ struct TMsgServer::TConnection {
   QString Peer;                 // the peer's address: every connection is registered under it
   QString Endpoint;             // address:port, for the log
   QStringList Names;            // the addresses its INF message named
-  QByteArray Input;             // bytes not yet cut into frames
-  QTimer Stall;                 // runs while Input holds an incomplete frame
-  const char* SkipReason = "";  // the malformed stretch being skipped
-  qsizetype Skipped = 0;
+  std::unique_ptr<TMsgStream> Input;  // bytes not yet cut into frames
+  QTimer Stall;                       // runs while Input holds an incomplete frame
   bool Closed = false;
   bool Processing = false;
   // Length-prefixed layout.
@@ -261,6 +106,8 @@ void TMsgServer::OnNewConnection() {
     c.Socket = socket;
     c.Peer = AddressText(socket->peerAddress());
     c.Endpoint = c.Peer + QLatin1Char(':') + QString::number(socket->peerPort());
+    c.Input = std::make_unique<TMsgStream>(Options_.Layout == TLayout::Fixed ? MsgFrame::TLayout::Fixed
+                                                                             : MsgFrame::TLayout::Prefixed);
     c.Stall.setSingleShot(true);
     c.Resend.setSingleShot(true);
     // Frames go out at once; a flooding client is read a piece at a time so
@@ -293,16 +140,13 @@ void TMsgServer::Pump(TConnection& c, bool stalled) {
   // the input of a connection is never processed twice over.
   if (c.Closed || c.Processing) return;
   c.Processing = true;
-  if (stalled && !c.Input.isEmpty()) {
+  if (stalled) {
     // The incomplete frame is given up; cutting resumes at the next candidate.
-    const qsizetype next = NextCandidate(c.Input, 0);
-    c.SkipReason = "frame incomplete for too long";
-    c.Skipped = next;
-    c.Input.remove(0, next);
+    c.Input->GiveUpIncomplete();
     Process(c);
   }
   while (!c.Closed && c.Socket->bytesAvailable() > 0) {
-    c.Input += c.Socket->readAll();
+    c.Input->Append(c.Socket->readAll());
     Process(c);
   }
   c.Processing = false;
@@ -313,61 +157,43 @@ void TMsgServer::OnDisconnected(TConnection& c) {
   // Bytes that came with the close are still handled.
   OnReadyRead(c);
   if (c.Closed) return;
-  Drop(c,
-       c.Input.isEmpty() ? QString() : QStringLiteral("%1 bytes of an incomplete frame discarded").arg(c.Input.size()));
+  const qsizetype pending = c.Input->Pending();
+  Drop(c, pending == 0 ? QString() : QStringLiteral("%1 bytes of an incomplete frame discarded").arg(pending));
 }
 
 void TMsgServer::Process(TConnection& c) {
-  const QByteArray& input = c.Input;
-  const bool fixed = Options_.Layout == TLayout::Fixed;
-  qsizetype pos = 0;
-  while (pos < input.size() && !c.Closed) {
-    const char* p = input.constData() + pos;
-    const qsizetype n = input.size() - pos;
-    const TCut cut = fixed ? CutFixed(p, n) : CutPrefixed(p, n);
-    if (cut.Kind == ECut::Incomplete) break;
-    if (cut.Kind == ECut::Malformed) {
-      if (c.Skipped == 0) c.SkipReason = cut.Reason;
-      const qsizetype next = NextCandidate(input, pos);
-      c.Skipped += next - pos;
-      pos = next;
-      continue;
+  while (!c.Closed) {
+    const std::optional<TMsgStream::TPiece> piece = c.Input->Next();
+    if (!piece) break;
+    if (!piece->IsFrame) {
+      ++Stats_.BadFrames;
+      Log(QStringLiteral("bad frame #%1: %2; %3 bytes skipped")
+              .arg(c.Number)
+              .arg(QLatin1String(piece->Reason))
+              .arg(piece->Skipped));
+    } else if (Options_.Layout == TLayout::Fixed) {
+      HandleFixed(c, piece->Raw);
+    } else {
+      HandlePrefixed(c, piece->Raw, piece->TypeWidth);
     }
-    EndSkip(c);
-    if (fixed)
-      HandleFixed(c, input, pos, cut.Size);
-    else
-      HandlePrefixed(c, input.mid(pos, cut.Size), cut.TypeWidth);
-    pos += cut.Size;
   }
-  EndSkip(c);
   if (c.Closed) return;
-  c.Input.remove(0, pos);
-  if (c.Input.size() > Options_.MaxBuffered) {
+  const qsizetype pending = c.Input->Pending();
+  if (pending > Options_.MaxBuffered) {
     Drop(c, QStringLiteral("more than %1 bytes without a complete frame").arg(Options_.MaxBuffered));
     return;
   }
-  if (c.Input.isEmpty())
+  if (pending == 0)
     c.Stall.stop();
   else
     c.Stall.start(Options_.StallTimeoutMs);
 }
 
-void TMsgServer::EndSkip(TConnection& c) {
-  if (c.Skipped == 0) return;
-  ++Stats_.BadFrames;
-  Log(QStringLiteral("bad frame #%1: %2; %3 bytes skipped")
-          .arg(c.Number)
-          .arg(QLatin1String(c.SkipReason))
-          .arg(c.Skipped));
-  c.Skipped = 0;
-}
-
-void TMsgServer::HandleFixed(TConnection& c, const QByteArray& input, qsizetype offset, qsizetype size) {
-  const std::optional<MsgFrame::TFrame> f = MsgFrame::ParseFixed(input, offset);
-  if (!f || f->Raw.size() != size) {
+void TMsgServer::HandleFixed(TConnection& c, const QByteArray& raw) {
+  const std::optional<MsgFrame::TFrame> f = MsgFrame::ParseFixed(raw);
+  if (!f || f->Raw.size() != raw.size()) {
     ++Stats_.BadFrames;
-    Log(QStringLiteral("bad frame #%1: unreadable; %2 bytes skipped").arg(c.Number).arg(size));
+    Log(QStringLiteral("bad frame #%1: unreadable; %2 bytes skipped").arg(c.Number).arg(raw.size()));
     return;
   }
   if (f->Command == QLatin1String("INF")) {
@@ -385,8 +211,7 @@ void TMsgServer::HandleFixed(TConnection& c, const QByteArray& input, qsizetype 
 }
 
 void TMsgServer::HandlePrefixed(TConnection& c, const QByteArray& raw, int typeWidth) {
-  const std::optional<MsgFrame::TFrame> f =
-      typeWidth == 4 ? MsgFrame::ParsePrefixed(raw) : std::optional(ParseOddWidth(raw, typeWidth));
+  const std::optional<MsgFrame::TFrame> f = MsgFrame::ParsePrefixed(raw, typeWidth);
   if (!f) {
     ++Stats_.BadFrames;
     Log(QStringLiteral("bad frame #%1: unreadable; %2 bytes skipped").arg(c.Number).arg(raw.size()));

@@ -103,8 +103,7 @@ class TMsgServer : public QObject {
   void Pump(TConnection& c, bool stalled);
   // Cuts and handles the complete frames at the start of c's buffer.
   void Process(TConnection& c);
-  void EndSkip(TConnection& c);
-  void HandleFixed(TConnection& c, const QByteArray& input, qsizetype offset, qsizetype size);
+  void HandleFixed(TConnection& c, const QByteArray& raw);
   void HandlePrefixed(TConnection& c, const QByteArray& raw, int typeWidth);
   // Delivers a message to the target's connections: the bytes as they are
   // (fixed layout) or as a SEND frame awaiting its echo (length-prefixed).
