@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 #include <sql.h>
@@ -26,6 +27,8 @@ struct LayerState {
   std::array<bool, 2> installed{false, false};
   std::unique_ptr<TLogMan> errorLog;
   bool statementLogging = false;
+  TDbTimeouts timeouts;
+  TDbStateObserver observer;
 };
 
 LayerState& State() {
@@ -78,6 +81,25 @@ void InitDatabaseLayer() {
   s.kind = kind.toUpper() == QLatin1String("SYBASE") ? TDbKind::SqlAnywhere : TDbKind::PostgreSql;
   s.installed = {false, false};
   if (s.kind == TDbKind::SqlAnywhere) ScanInstalledSqlAnywhere();
+  const TDbTimeouts defaults;
+  const QString section = QStringLiteral("Connection Config");
+  s.timeouts.Login = std::max(0, ini.ReadInteger(section, QStringLiteral("LoginTimeout"), defaults.Login));
+  s.timeouts.Query = std::max(0, ini.ReadInteger(section, QStringLiteral("QueryTimeout"), defaults.Query));
+}
+
+const TDbTimeouts& DatabaseTimeouts() { return Initialised().timeouts; }
+
+void SetDatabaseStateObserver(TDbStateObserver observer) { State().observer = std::move(observer); }
+
+void NotifyDatabaseState(bool reachable, const QString& reason) {
+  if (const TDbStateObserver observer = State().observer) observer(reachable, reason);
+}
+
+void LogConnectAttempts(const TDbProvider& provider) {
+  // Every attempt's own reason: the last one alone may only be the failure of
+  // a fallback (an empty host name) and hide the real one (a wrong password).
+  for (const TDbProvider::TAttempt& attempt : provider.LastRound)
+    if (!attempt.Error.isEmpty()) QueryErrorLog().Write(QStringLiteral("[Connect] ") + attempt.Error, attempt.Settings);
 }
 
 TDbKind DatabaseKind() { return Initialised().kind; }
@@ -181,9 +203,9 @@ bool CheckDatabaseConnection(bool showMessages) {
     if (connected) {
       if (DatabaseKind() == TDbKind::SqlAnywhere) StoreLastConnection(*provider);
       StartServerInfoTool();
-    } else if (!provider->LastError.isEmpty()) {
+    } else {
       // For the technician: why the connection failed (never the password).
-      QueryErrorLog().Write(QStringLiteral("[Connect] ") + provider->LastError, provider->LastAttempt);
+      LogConnectAttempts(*provider);
     }
   }
   if (!connected && showMessages) {

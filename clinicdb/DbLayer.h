@@ -4,6 +4,7 @@
 // QUERYLOG and the query error log.
 #include <QString>
 #include <array>
+#include <functional>
 
 class TLogMan;
 
@@ -25,6 +26,14 @@ QString DbServerIniPath();
 void InitDatabaseLayer();
 
 TDbKind DatabaseKind();
+// Time limits of DBServer.ini's [Connection Config], in seconds (0: none):
+// LoginTimeout (default 5) for making a connection, QueryTimeout (default 10)
+// for one statement. A server that does not answer within them counts as gone.
+struct TDbTimeouts {
+  int Login = 5;
+  int Query = 10;
+};
+const TDbTimeouts& DatabaseTimeouts();
 // Installed SQL Anywhere versions by index: 0 is version 12, 1 is version 17,
 // from the ODBC drivers registered with the driver manager.
 const std::array<bool, 2>& InstalledSqlAnywhere();
@@ -47,6 +56,14 @@ QString CurrentDateExpr();
 // gone (case-sensitive).
 bool IsConnectionLost(const QString& message);
 bool IsInternetAvailable();
+
+// Told when the database server stops answering (reachable false, with the
+// driver's reason) and when it answers again; for the program's log.
+using TDbStateObserver = std::function<void(bool reachable, const QString& reason)>;
+void SetDatabaseStateObserver(TDbStateObserver observer);
+void NotifyDatabaseState(bool reachable, const QString& reason);
+// One "[Connect] " line per failed attempt of the provider's last round.
+void LogConnectAttempts(const class TDbProvider& provider);
 
 // Messages of the connection check.
 QString ConnectionFailedMessage(const QString& exePath);

@@ -1,5 +1,7 @@
 #include "clinicdb/DbProvider.h"
 
+#include <QElapsedTimer>
+
 #include "clinicdb/DbLayer.h"
 #include "clinicdb/OdbcConnection.h"
 #include "clinicdb/TsQuery.h"
@@ -48,6 +50,8 @@ bool TDbProvider::TryAllLogins() {
 }
 
 bool TDbProvider::LoadLogins() {
+  LastRound.clear();
+  unanswered_.clear();
   QString error;
   if (LoadCandidateLogins(logins_, &error)) return true;
   static bool shown = false;  // report once; reconnects would otherwise repeat it
@@ -57,18 +61,30 @@ bool TDbProvider::LoadLogins() {
   }
   LastError = error;
   LastAttempt.clear();
+  LastRound.push_back({QString(), error});
   return false;
 }
 
 bool TDbProvider::TryConnect() {
   LastAttempt = connection_->ConnectionString(false);
+  const QString server = connection_->Attributes.join(QLatin1Char(';'));
+  if (unanswered_.contains(server)) {
+    LastRound.push_back({LastAttempt, QStringLiteral("skipped: the server did not answer in this round")});
+    return false;
+  }
   Attempts << LastAttempt;
+  QElapsedTimer elapsed;
+  elapsed.start();
   try {
     connection_->Connect();
     LastError.clear();
+    LastRound.push_back({LastAttempt, QString()});
     return true;
   } catch (const EDbError& e) {
-    LastError = e.Message();
+    LastError = e.Message().isEmpty() ? QStringLiteral("the driver gave no reason") : e.Message();
+    LastRound.push_back({LastAttempt, LastError});
+    const int limit = connection_->LoginTimeout;
+    if (limit > 0 && elapsed.elapsed() >= limit * 1000 - 100) unanswered_ << server;
     return false;
   }
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "clinicdb/CandidateLogins.h"
 
@@ -59,15 +60,25 @@ class TDbProvider {
   // Connection strings of every attempt since the provider was created
   // (passwords hidden).
   QStringList Attempts;
+  // The attempts of the last Connect, each with the driver's reason when it
+  // failed (empty when it connected).
+  struct TAttempt {
+    QString Settings;
+    QString Error;
+  };
+  std::vector<TAttempt> LastRound;
 
  protected:
-  // The candidate logins, loaded once per Connect; failures are shown once
-  // per process and make Connect fail.
+  // Starts a round of attempts and loads the candidate logins, once per
+  // Connect; failures are shown once per process and make Connect fail.
   bool LoadLogins();
   // Connects the connection object as set up; false (and LastError) when the
-  // driver refuses.
+  // driver refuses. A server that did not answer within the login time limit
+  // is not tried again in the same round: the other candidates would only
+  // wait as long again.
   bool TryConnect();
 
   std::array<TCandidateLogin, 2> logins_;
+  QStringList unanswered_;  // servers that timed out in this round
   std::unique_ptr<TOdbcConnection> connection_;
 };

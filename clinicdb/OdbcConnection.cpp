@@ -74,7 +74,11 @@ void TOdbcConnection::Connect() {
   db.setDatabaseName(ConnectionString(true));
   db.setUserName(QString());
   db.setPassword(QString());
-  if (!db.open()) {
+  db.setConnectOptions(LoginTimeout > 0 ? QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(LoginTimeout) : QString());
+  const std::vector<Sockets::TSocketId> before = Sockets::Connected();
+  const bool opened = db.open();
+  sockets_ = opened ? Sockets::OpenedSince(before) : std::vector<Sockets::TSocketId>{};
+  if (!opened) {
     const QSqlError err = db.lastError();
     db.setDatabaseName(QString());  // keep the password out of memory that outlives the attempt
     throw EOdbcError(OdbcErrorText(err));
@@ -93,4 +97,21 @@ void TOdbcConnection::Disconnect() {
     }
   }
   db.close();
+  sockets_.clear();
+}
+
+bool TOdbcConnection::RunWatched(const std::function<void()>& call) {
+  if (QueryTimeout <= 0 || sockets_.empty()) {
+    call();
+    return false;
+  }
+  if (!watchdog_) watchdog_ = std::make_unique<TSocketWatchdog>();
+  watchdog_->Arm(sockets_, QueryTimeout * 1000);
+  try {
+    call();
+  } catch (...) {
+    watchdog_->Disarm();
+    throw;
+  }
+  return watchdog_->Disarm();
 }

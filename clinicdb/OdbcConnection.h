@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+#include "platform/SocketWatchdog.h"
 
 class TOdbcConnection {
  public:
@@ -20,6 +23,10 @@ class TOdbcConnection {
   QStringList Attributes;
   // 1 asks for read uncommitted, where the driver supports it.
   int IsolationLevel = 1;
+  // Time limits in seconds (0: none): for making the connection (the
+  // driver's login timeout) and for each watched call on it.
+  int LoginTimeout = 0;
+  int QueryTimeout = 0;
   // Runs before an open connection is dropped, while it is still usable.
   std::function<void()> OnBeforeDisconnect;
 
@@ -29,10 +36,17 @@ class TOdbcConnection {
   // Drops the connection without raising.
   void Disconnect();
 
+  // Runs a call that talks to the server under QueryTimeout: when the server
+  // does not answer in time, the connection's sockets are shut down, so the
+  // call fails as on a lost connection. True when that happened.
+  bool RunWatched(const std::function<void()>& call);
+
   QSqlDatabase Database() const;
   // The ODBC connection string; the password is shown as "***" unless asked.
   QString ConnectionString(bool withPassword = false) const;
 
  private:
   QString name_;
+  std::vector<Sockets::TSocketId> sockets_;  // those the connect opened
+  std::unique_ptr<TSocketWatchdog> watchdog_;
 };

@@ -9,6 +9,7 @@
 #include "clinicdb/DbProvider.h"
 #include "clinicdb/OdbcConnection.h"
 #include "clinicdb/PostgreSqlProvider.h"
+#include "clinicdb/ReconnectProbe.h"
 #include "clinicdb/SybaseProvider.h"
 #include "clinicdb/TextHelpers.h"
 
@@ -51,11 +52,47 @@ struct SharedState {
   std::unique_ptr<TDbProvider> provider;
   TOdbcConnection* connection = nullptr;
   long long statements = 0;
+  // The settings of the last connection that worked (with its password),
+  // for the probe while the server is away.
+  QString lastGood;
+  TReconnectProbe probe;
 };
 SharedState& Shared() {
   static SharedState state;
   return state;
 }
+QString LostConnectionText(const QString& reason) {
+  return QStringLiteral("데이터베이스 서버와의 연결이 끊어졌고 다시 연결하지 못했습니다: ") + reason;
+}
+
+// Connects the shared connection again. While an outage is on and the probe
+// has not reached the server, nothing is tried and the outage's reason is
+// raised at once; a server that hung (serverHung) is not tried either, the
+// probe is started instead.
+void Reconnect(bool serverHung) {
+  SharedState& s = Shared();
+  if (s.probe.Blocking()) throw EDbError(LostConnectionText(s.probe.Reason()));
+  if (!serverHung && s.provider->Connect()) {
+    s.lastGood = s.connection->ConnectionString(true);
+    if (s.probe.Active()) {
+      s.probe.End();
+      NotifyDatabaseState(true, QString());
+    }
+    return;
+  }
+  QString reason;
+  if (serverHung) {
+    reason = QStringLiteral("the server did not answer within %1 s").arg(DatabaseTimeouts().Query);
+  } else {
+    LogConnectAttempts(*s.provider);
+    reason = s.provider->LastError.isEmpty() ? QStringLiteral("the driver gave no reason") : s.provider->LastError;
+  }
+  const bool started = !s.probe.Active();
+  s.probe.Begin(s.lastGood, DatabaseTimeouts().Login, reason);
+  if (started) NotifyDatabaseState(false, reason);
+  throw EDbError(LostConnectionText(reason));
+}
+
 }  // namespace
 
 TtsQuery::TtsQuery() {
@@ -69,6 +106,8 @@ TtsQuery::TtsQuery() {
   if (!s.connection) {
     s.connection = s.provider->CreateConnection();
     s.connection->IsolationLevel = 1;
+    s.connection->LoginTimeout = DatabaseTimeouts().Login;
+    s.connection->QueryTimeout = DatabaseTimeouts().Query;
     s.connection->OnBeforeDisconnect = [] {
       for (TtsQuery* q : Shared().live) q->RememberAndClose();
     };
@@ -81,6 +120,8 @@ TtsQuery::~TtsQuery() {
   SharedState& s = Shared();
   std::erase(s.live, this);
   if (s.live.empty()) {
+    s.probe.End();
+    s.lastGood.clear();
     s.provider->DestroyConnection();
     s.connection = nullptr;
     s.provider.reset();
@@ -111,7 +152,8 @@ void TtsQuery::ExecQuery() { Run(LastOp::Executed); }
 void TtsQuery::Run(LastOp op) {
   lastOp_ = op;
   SharedState& s = Shared();
-  if (!s.connection->Connected()) s.provider->Connect();
+  if (!s.connection->Connected()) Reconnect(false);
+  if (s.lastGood.isEmpty()) s.lastGood = s.connection->ConnectionString(true);
 
   const bool select = op == LastOp::Opened;
   QString text = Text();
@@ -120,17 +162,20 @@ void TtsQuery::Run(LastOp op) {
             QStringLiteral("; INSERT INTO QUERYLOG(QUERYTEXT) VALUES(%1);").arg(QuotedStr(Text()));
 
   const QString logPrefix = select ? QStringLiteral("[Open] ") : QStringLiteral("[ExecSQL] ");
+  bool hung = false;
   try {
     RunOnce(text, select);
     return;
   } catch (const EOdbcError& e) {
+    hung = e.TimedOut;
     QueryErrorLog().Write(logPrefix + e.Message(), text);
-    if (!IsConnectionLost(e.Message())) throw EDbError(e.Message());
+    if (!hung && !IsConnectionLost(e.Message())) throw EDbError(e.Message());
   }
   // The connection was lost: reconnect once and run again. An error now
-  // reaches the caller as the driver raised it.
+  // reaches the caller as the driver raised it. A server that did not answer
+  // is not waited for again: the probe finds out when it is back.
   s.connection->Disconnect();
-  s.provider->Connect();
+  Reconnect(hung);
   ReopenOthers(this);
   try {
     RunOnce(text, select);
@@ -145,15 +190,26 @@ void TtsQuery::RunOnce(const QString& text, bool select) {
   QSqlQuery& q = query_.emplace(Shared().connection->Database());
   q.setForwardOnly(true);
   ++Shared().statements;
-  if (!q.exec(text)) {
+  bool ok = false;
+  const bool timedOut = Shared().connection->RunWatched([&] {
+    ok = q.exec(text);
+    if (ok && select && q.isSelect()) {
+      record_ = q.record();
+      eof_ = !q.next();
+      recNo_ = eof_ ? 0 : 1;
+    }
+  });
+  if (!ok || timedOut) {
     const QSqlError err = q.lastError();
     query_.reset();
-    throw EOdbcError(OdbcErrorText(err));
-  }
-  if (select && q.isSelect()) {
-    record_ = q.record();
-    eof_ = !q.next();
-    recNo_ = eof_ ? 0 : 1;
+    QString message = OdbcErrorText(err);
+    if (timedOut)
+      message = QStringLiteral("no answer from the database server within %1 s (%2)")
+                    .arg(DatabaseTimeouts().Query)
+                    .arg(message.isEmpty() ? QStringLiteral("connection closed") : message);
+    EOdbcError error(message);
+    error.TimedOut = timedOut;
+    throw error;
   }
 }
 

@@ -32,6 +32,8 @@ class EDbError : public std::runtime_error {
 class EOdbcError : public EDbError {
  public:
   using EDbError::EDbError;
+  // The server did not answer within the statement time limit.
+  bool TimedOut = false;
 };
 
 // The driver's error text of a Qt SQL error.
@@ -93,6 +95,7 @@ class TtsQuery {
  private:
   enum class LastOp { None, Opened, Executed };
   void Run(LastOp op);
+  // Throws EOdbcError.
   void RunOnce(const QString& text, bool select);
   void MoveTo(int recNo);
   void RememberAndClose();

@@ -2,12 +2,32 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 QString FromEnvironment(const char* name) {
   return QDir::cleanPath(qEnvironmentVariable(name));
+}
+
+// A folder only this user can enter: created with mode 0700 when missing;
+// an existing one must be a real folder (not a link) owned by this user, and
+// loses any access of others. False when it cannot be made so.
+bool PrivateFolder(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST))
+      return false;
+  }
+  struct stat st {};
+  if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0) return false;
+  return true;
 }
 
 }  // namespace
@@ -41,7 +61,13 @@ QString Executable() {
 
 QString Runtime() {
   if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return FromEnvironment("XDG_RUNTIME_DIR");
-  return QDir::tempPath();
+  // The temporary folder is shared by all users: a folder of this user's
+  // own inside it, else one in the home folder.
+  const QString shared = QDir::tempPath() + QStringLiteral("/MRO2000-") + QString::number(::getuid());
+  if (PrivateFolder(shared)) return shared;
+  const QString home = QDir::homePath() + QStringLiteral("/.cache/MRO2000/run");
+  PrivateFolder(home);
+  return home;
 }
 
 }  // namespace Folders

@@ -13,7 +13,9 @@ QString System();
 // Folder of the running executable.
 QString Executable();
 // Folder for the single-instance lock and socket: $XDG_RUNTIME_DIR when set,
-// else the temporary folder.
+// else a folder only this user can enter: MRO2000-<uid> in the temporary
+// folder (created with mode 0700; refused when it is not this user's own),
+// otherwise ~/.cache/MRO2000/run.
 QString Runtime();
 
 }  // namespace Folders

@@ -30,11 +30,13 @@ QString WithLineFeeds(const QString& text) {
 
 }  // namespace
 
+void RecordShownMessage(const QString& text) {
+  QMutexLocker lock(&ShownMutex());
+  Shown().append(text);
+}
+
 void ShowMessageBox(const QString& text, TMsgIcon icon) {
-  {
-    QMutexLocker lock(&ShownMutex());
-    Shown().append(text);
-  }
+  RecordShownMessage(text);
 
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   if (app == nullptr || qEnvironmentVariable("ZN_NONINTERACTIVE") == QLatin1String("1")) {

@@ -10,4 +10,6 @@ enum class TMsgIcon { Error, Information, Warning };
 
 void ShowMessageBox(const QString& text, TMsgIcon icon = TMsgIcon::Error);
 QStringList ShownMessages();
+// Keeps a text shown by another kind of box (the error boxes).
+void RecordShownMessage(const QString& text);
 void ClearShownMessages();

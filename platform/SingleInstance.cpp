@@ -8,8 +8,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <unistd.h>
-
 #include "platform/Folders.h"
 
 namespace {
@@ -26,10 +24,8 @@ QString SafeFileName(const QString& name) {
 }  // namespace
 
 TSingleInstance::TSingleInstance(const QString& name) : name_(name) {
-  QString base = Folders::Runtime() + QLatin1Char('/') + SafeFileName(name);
-  // The temporary folder is shared by all users; the runtime folder is not.
-  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-    base += QLatin1Char('-') + QString::number(::getuid());
+  // The runtime folder is this user's own: nobody else can plant a lock.
+  const QString base = Folders::Runtime() + QLatin1Char('/') + SafeFileName(name);
   lockPath_ = base + QStringLiteral(".lock");
   socketPath_ = base + QStringLiteral(".sock");
 }

@@ -3,30 +3,6 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <stdexcept>
-#include <utility>
-
-namespace {
-
-void DefaultExceptionHandler(const std::exception& e) { qWarning("%s", e.what()); }
-
-TExceptionHandler& InstalledHandler() {
-  static TExceptionHandler handler = DefaultExceptionHandler;
-  return handler;
-}
-
-}  // namespace
-
-TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler handler) {
-  TExceptionHandler previous = std::move(InstalledHandler());
-  InstalledHandler() = handler ? std::move(handler) : TExceptionHandler(DefaultExceptionHandler);
-  return previous;
-}
-
-void HandleApplicationException(const std::exception& e) {
-  // A copy, so that a handler may install another one while it runs.
-  const TExceptionHandler handler = InstalledHandler();
-  handler(e);
-}
 
 TZnTimer::TZnTimer(QObject* parent) : QObject(parent) {
   timer_.setTimerType(Qt::PreciseTimer);

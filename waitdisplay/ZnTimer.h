@@ -5,17 +5,9 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
-#include <exception>
 #include <functional>
 
-// The application's exception handler: receives exceptions that leave an
-// event handler. The default writes the message to standard error.
-using TExceptionHandler = std::function<void(const std::exception&)>;
-// Installs a handler (an empty one restores the default); returns the
-// previous one.
-TExceptionHandler SetApplicationExceptionHandler(TExceptionHandler handler);
-// Passes an exception to the installed handler.
-void HandleApplicationException(const std::exception& e);
+#include "platform/ErrorBoundary.h"
 
 class TZnTimer : public QObject {
   Q_OBJECT

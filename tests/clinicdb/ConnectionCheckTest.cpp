@@ -53,6 +53,9 @@ TEST(ConnectionCheck, FailureShowsConnectionMessageAndLogsWhy) {
   const QString log = ReadText(QueryErrorLog().FileName());
   EXPECT_TRUE(log.contains("[Connect] ")) << log.toStdString();
   EXPECT_FALSE(log.contains("not-the-password"));
+  // Each attempt keeps its own reason: the refused password is there, not
+  // only the failure of the last fallback (the empty host name).
+  EXPECT_TRUE(log.contains("password authentication failed")) << log.toStdString();
 }
 
 TEST(ConnectionCheck, UnreadableLoginFileIsReportedOnce) {

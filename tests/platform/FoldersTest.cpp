@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "TestHelpers.h"
 #include "platform/Folders.h"
@@ -43,12 +48,46 @@ TEST(Folders, RuntimeFolder) {
     EnvGuard xdg("XDG_RUNTIME_DIR", "/run/user/4321");
     EXPECT_EQ(Folders::Runtime(), "/run/user/4321");
   }
-  {
-    EnvGuard xdg("XDG_RUNTIME_DIR", "");
-    EXPECT_EQ(Folders::Runtime(), QDir::tempPath());
-  }
+  // Without XDG_RUNTIME_DIR: a folder of this user's own in the shared
+  // temporary folder, never one somebody else prepared.
+  QTemporaryDir tmp, home;
   EnvGuard unset("XDG_RUNTIME_DIR");
-  EXPECT_EQ(Folders::Runtime(), QDir::tempPath());
+  EnvGuard tmpdir("TMPDIR", tmp.path().toUtf8());
+  EnvGuard homeDir("HOME", home.path().toUtf8());
+  const QString own = tmp.path() + QStringLiteral("/MRO2000-%1").arg(::getuid());
+  const QString fallback = home.path() + "/.cache/MRO2000/run";
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : -1;
+  };
+
+  EXPECT_EQ(Folders::Runtime(), own);
+  EXPECT_EQ(mode(own), 0700);
+  ::chmod(QFile::encodeName(own).constData(), 0777);  // opened up: closed again
+  EXPECT_EQ(Folders::Runtime(), own);
+  EXPECT_EQ(mode(own), 0700);
+
+  struct Planted {
+    const char* name;
+    std::function<bool()> plant;
+  } planted[] = {
+      {"a link to another folder", [&] { return QFile::link(home.path(), own); }},
+      {"a file", [&] {
+         QFile f(own);
+         return f.open(QIODevice::WriteOnly);
+       }},
+      {"another user's folder", [&] {
+         return ::getuid() == 0 && QDir().mkdir(own) && ::chown(QFile::encodeName(own).constData(), 65534, 65534) == 0;
+       }},
+  };
+  for (const Planted& p : planted) {
+    SCOPED_TRACE(p.name);
+    QDir(own).removeRecursively();
+    QFile::remove(own);
+    if (!p.plant()) continue;  // another user's folder needs root
+    EXPECT_EQ(Folders::Runtime(), fallback);
+    EXPECT_EQ(mode(fallback), 0700);
+  }
 }
 
 TEST(Folders, ExecutableFolderHoldsThisBinary) {

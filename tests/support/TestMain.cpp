@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "platform/ErrorBoundary.h"
 #include "platform/WinFont.h"
 
 int RunTests(int argc, char** argv, TTestApp app) {
@@ -15,7 +16,7 @@ int RunTests(int argc, char** argv, TTestApp app) {
   QTemporaryDir odbc;
   if (app == TTestApp::Gui) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    application = std::make_unique<QApplication>(argc, argv);
+    application = std::make_unique<TZnApplication>(argc, argv);
     KoreanFonts::InstallSubstitutes();
   } else {
     application = std::make_unique<QCoreApplication>(argc, argv);

@@ -469,7 +469,7 @@ TEST(ZnTimerTest, HandlerExceptionsGoToTheApplicationHandlerAndTheTimerGoesOn) {
     explicit HandlerScope(TExceptionHandler h) : previous(SetApplicationExceptionHandler(std::move(h))) {}
     ~HandlerScope() { SetApplicationExceptionHandler(previous); }
     TExceptionHandler previous;
-  } scope([&](const std::exception& e) { caught.emplace_back(e.what()); });
+  } scope([&](const std::exception& e, const QString&) { caught.emplace_back(e.what()); });
 
   TZnTimer timer;
   timer.SetInterval(2);
