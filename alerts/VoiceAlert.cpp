@@ -223,13 +223,14 @@ void TfrmVoiceAlert::StartCall(const TAlertInfo& call) {
     FLoweredMedia = call.Media;
   }
 
-  // The popup frees itself when closed; one that is never shown (time 0)
-  // stays with its owner.
-  auto* popup = new TFrmShowAlert(call.Owner.data());
-  popup->SetPatientName(call.PatientName);
-  popup->SetRoomName(call.RoomName);
-  popup->SetTimerInterval(call.ShowSeconds * 1000);
-  if (call.ShowSeconds != 0) {
+  // A popup only for a positive time: it frees itself when its time is up.
+  // Time 0 shows none, and a negative time (possible through the database)
+  // counts as 0 rather than a popup that never closes.
+  if (call.ShowSeconds > 0) {
+    auto* popup = new TFrmShowAlert(call.Owner.data());
+    popup->SetPatientName(call.PatientName);
+    popup->SetRoomName(call.RoomName);
+    popup->SetTimerInterval(call.ShowSeconds * 1000);
     popup->resize(call.PopupWidth, call.PopupHeight);
     popup->show();
   }

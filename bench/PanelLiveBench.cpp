@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     env.insert("DISPLAY", f.display.Display());
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("ZN_AUDIO_SINK", "fakesink sync=true");
+    env.insert("ZN_LOG_SUMMARY_SECONDS", "0");  // a line per notice, to time each
     f.clinic->Sql("INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','TELL TIME','1')");
     f.server.setProcessEnvironment(env);
     f.server.start(ZN_ZNMSGD_BINARY, {"--listen", "127.0.0.1", "--port", QString::number(f.port), "--quiet"});

@@ -65,6 +65,12 @@ bool TDbProvider::LoadLogins() {
   return false;
 }
 
+QString TDbProvider::RoundReason() const {
+  for (const TAttempt& attempt : LastRound)
+    if (!attempt.Error.isEmpty()) return attempt.Error;
+  return LastError;
+}
+
 bool TDbProvider::TryConnect() {
   LastAttempt = connection_->ConnectionString(false);
   const QString server = connection_->Attributes.join(QLatin1Char(';'));

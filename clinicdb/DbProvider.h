@@ -67,6 +67,9 @@ class TDbProvider {
     QString Error;
   };
   std::vector<TAttempt> LastRound;
+  // Why the last Connect failed: the reason of its first failed attempt (the
+  // configured server; later ones are fallbacks).
+  QString RoundReason() const;
 
  protected:
   // Starts a round of attempts and loads the candidate logins, once per

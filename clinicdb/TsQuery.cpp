@@ -85,7 +85,8 @@ void Reconnect(bool serverHung) {
     reason = QStringLiteral("the server did not answer within %1 s").arg(DatabaseTimeouts().Query);
   } else {
     LogConnectAttempts(*s.provider);
-    reason = s.provider->LastError.isEmpty() ? QStringLiteral("the driver gave no reason") : s.provider->LastError;
+    reason = s.provider->RoundReason();
+    if (reason.isEmpty()) reason = QStringLiteral("the driver gave no reason");
   }
   const bool started = !s.probe.Active();
   s.probe.Begin(s.lastGood, DatabaseTimeouts().Login, reason);

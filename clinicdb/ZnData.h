@@ -73,6 +73,8 @@ class TDmZnData {
   TtsQuery PatientQuery;  // the year and the waiting list
   TtsQuery ClinicQuery;   // FOPTION switches and DISEAPLAYFILE
   QString PanelKey;
+  // The address of this PC that the panel key was found by.
+  QString PanelAddress;
   QStringList ContentCheckList;
 
  private:

@@ -1,7 +1,6 @@
 #include "msgclient/NewMsgClient.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -12,6 +11,7 @@
 #include "clinicdb/TsQuery.h"
 #include "msgclient/MsgFrame.h"
 #include "platform/Cp949.h"
+#include "platform/ErrorBoundary.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -76,12 +76,19 @@ QString FindProgram(const QString& folder, const QString& name) {
 }  // namespace
 
 TNewMsgClient::TNewMsgClient(QObject* owner)
-    : QObject(owner), sendTimer_(new QTimer(this)), connectTimer_(new QTimer(this)) {
+    : QObject(owner), sendTimer_(new QTimer(this)), connectTimer_(new QTimer(this)), stallTimer_(new QTimer(this)) {
   CreateControl();
   sendTimer_->setInterval(CreationInterval);
   connectTimer_->setInterval(CreationInterval);
+  stallTimer_->setSingleShot(true);
+  stallTimer_->setInterval(StallTimeoutMs);
   connect(sendTimer_, &QTimer::timeout, this, [this] { oTimerEvent(); });
   connect(connectTimer_, &QTimer::timeout, this, [this] { oRTimerEvent(); });
+  connect(stallTimer_, &QTimer::timeout, this, [this] {
+    // The rest of a frame never came: it is given up, what follows is cut.
+    stream_.GiveUpIncomplete();
+    HandleArrivals();
+  });
 }
 
 TNewMsgClient::~TNewMsgClient() {
@@ -138,6 +145,8 @@ void TNewMsgClient::SetTimeInterval(int value) {
   timeInterval_ = value;
 }
 
+void TNewMsgClient::SetStallTimeoutMs(int ms) { stallTimer_->setInterval(ms); }
+
 QString TNewMsgClient::TypeWord(TMymsgType type) {
   switch (type) {
     case mDBMsg: return QStringLiteral("DB**");
@@ -182,20 +191,23 @@ int TNewMsgClient::QueueCount() const {
   return count;
 }
 
-void TNewMsgClient::WaitWhileBusy() {
-  while (busy_) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // --- operations ---------------------------------------------------------------
 
-void TNewMsgClient::ReadOptions() {
+bool TNewMsgClient::ReadOptions() {
   QString value;
   const TOptionRead layout = ReadOption(QStringLiteral("ZN-ZOZ USE"), value);
-  fixedLayout_ = layout == TOptionRead::NoRow || (layout == TOptionRead::Found && value == QLatin1String("1"));
+  if (layout == TOptionRead::Failed) return false;
+  fixedLayout_ = layout == TOptionRead::NoRow || value == QLatin1String("1");
   value.clear();
   liveServiceIP_ = ReadOption(QStringLiteral("Live Service IP"), value) == TOptionRead::Found ? value : QString();
   liveServicePort_ = ReadIntOption(QStringLiteral("Live Service Port"), 110);
   fileServerPort_ = ReadIntOption(QStringLiteral("File Server Port"), 2000);
+  return true;
+}
+
+QString TNewMsgClient::SenderAddress() const {
+  const QString own = localIP_.trimmed();
+  return own.isEmpty() ? tcp_->LocalIP().trimmed() : own;
 }
 
 bool TNewMsgClient::ConnectToServer(const QString& address, int port) {
@@ -207,8 +219,15 @@ bool TNewMsgClient::ConnectToServer(const QString& address, int port) {
   busy_ = false;
   clientId_ = QStringLiteral("0");
   CreateControl();
+  stallTimer_->stop();
 
-  ReadOptions();
+  // The layout is decided once: a reconnection while the database is away
+  // must not fall back to another layout than the server speaks.
+  if (!optionsKnown_) {
+    if (!ReadOptions()) return false;
+    optionsKnown_ = true;
+  }
+  stream_ = TMsgStream(fixedLayout_ ? MsgFrame::TLayout::Fixed : MsgFrame::TLayout::Prefixed);
   serverAddress_ = address;
   serverPort_ = fixedLayout_ ? liveServicePort_ : port;
 
@@ -226,15 +245,9 @@ bool TNewMsgClient::ConnectToServer(const QString& address, int port) {
 
 bool TNewMsgClient::SendText(const QString& text, const QString& target) {
   const QString body = text.trimmed();
-  if (body.isEmpty()) return false;
-
-  WaitWhileBusy();
-  busy_ = true;
-
-  if (!tcp_) {
-    busy_ = false;
-    return false;
-  }
+  if (body.isEmpty() || !tcp_) return false;
+  // Nothing here runs the event loop, so no other handler of this client can
+  // come in between; it never waits for one that is running.
   if (tcp_->State() != TTcpControl::StateConnected) {
     // One reconnection; the connection completes (if at all) from the event
     // loop, so this attempt usually still finds the control connecting.
@@ -243,27 +256,20 @@ bool TNewMsgClient::SendText(const QString& text, const QString& target) {
     try {
       tcp_->Connect(tcp_->RemoteHost, tcp_->RemotePort);
     } catch (const std::exception&) {
-      busy_ = false;
       return false;
     }
     QThread::msleep(700);
   }
-  if (tcp_->State() != TTcpControl::StateConnected) {
-    busy_ = false;
-    return false;
-  }
+  if (tcp_->State() != TTcpControl::StateConnected) return false;
 
   const QString word = TypeWord(msgType_);
-  if (word.isEmpty()) {
-    busy_ = false;
-    return false;
-  }
+  if (word.isEmpty()) return false;
 
   QByteArray frame;
   if (fixedLayout_) {
     frame = MsgFrame::BuildFixed(MsgFrame::RandomMark(),
                                  msgType_ == mInfMsg ? QStringLiteral("INF") : QStringLiteral("SND"),
-                                 tcp_->LocalIP().trimmed(), target.trimmed(), word, body);
+                                 SenderAddress(), target.trimmed(), word, body);
   } else {
     const QString data =
         Cp949::ByteLength(body) > kPrefixedDataLimit ? Cp949::TruncateBytes(body, kPrefixedDataCut) : body;
@@ -272,7 +278,6 @@ bool TNewMsgClient::SendText(const QString& text, const QString& target) {
   }
 
   const bool queued = Enqueue(frame);
-  busy_ = false;
   if (!sendTimer_->isActive()) sendTimer_->start();
   return queued;
 }
@@ -283,7 +288,7 @@ void TNewMsgClient::oTCPConnect() {
   if (!fixedLayout_) return;
   // Registers this program with the server.
   msgType_ = mInfMsg;
-  SendText(tcp_->LocalIP() + QStringLiteral("$$") + QCoreApplication::applicationName(), QString());
+  SendText(SenderAddress() + QStringLiteral("$$") + QCoreApplication::applicationName(), QString());
 }
 
 void TNewMsgClient::oRTimerEvent() {
@@ -292,8 +297,12 @@ void TNewMsgClient::oRTimerEvent() {
 
 void TNewMsgClient::oTimerEvent() {
   sendTimer_->stop();
-  WaitWhileBusy();
-  busy_ = true;
+  if (busy_) {
+    // A handler of this client is running (inside a nested event loop): send
+    // on a later tick rather than wait here for it.
+    sendTimer_->start();
+    return;
+  }
 
   bool keepRunning = false;
   if (State() == TTcpControl::StateConnected) {
@@ -311,13 +320,22 @@ void TNewMsgClient::oTimerEvent() {
   } else {
     Dequeue();
   }
-
-  busy_ = false;
   if (keepRunning) sendTimer_->start();
 }
 
 void TNewMsgClient::oTCPDataArrival(int /*bytesWaiting*/) {
-  WaitWhileBusy();
+  if (!tcp_) return;
+  // The bytes are kept at once; a frame split over several arrivals is
+  // completed by the later ones.
+  stream_.Append(tcp_->GetData());
+  HandleArrivals();
+}
+
+void TNewMsgClient::HandleArrivals() {
+  // A handler that runs a nested event loop (a modal box) may let further
+  // arrivals in: they only add their bytes, and the frames are handled here,
+  // one after the other in arrival order, once that handler has returned.
+  if (busy_) return;
   busy_ = true;
   sendTimer_->stop();
   // Whatever a handler does (or throws), the client ends free and sending.
@@ -326,29 +344,48 @@ void TNewMsgClient::oTCPDataArrival(int /*bytesWaiting*/) {
     ~TArrivalEnd() {
       if (!client->sendTimer_->isActive()) client->sendTimer_->start();
       client->busy_ = false;
+      const qsizetype pending = client->stream_.Pending();
+      if (pending > MaxPendingBytes) {
+        client->stream_.Clear();
+        client->stallTimer_->stop();
+      } else if (pending == 0) {
+        client->stallTimer_->stop();
+      } else if (!client->stallTimer_->isActive()) {
+        client->stallTimer_->start();
+      }
     }
   } end{this};
 
-  if (!tcp_) return;
-  TTcpControl* const control = tcp_;
-  const QByteArray bytes = control->GetData();
-
-  if (fixedLayout_) {
-    qsizetype offset = 0;
-    while (offset < bytes.size()) {
-      const std::optional<MsgFrame::TFrame> frame = MsgFrame::ParseFixed(bytes, offset);
-      if (!frame) break;
-      if (frame->Command == QLatin1String("SND") || frame->Command == QLatin1String("DSND"))
-        Dispatch(frame->Type, frame->Data);
-      offset += frame->Raw.size();
+  while (const std::optional<TMsgStream::TPiece> piece = stream_.Next()) {
+    // An error of one notice's handler must not hold back the notices behind
+    // it: it goes where errors of event handlers go, and the next one is taken.
+    if (piece->IsFrame) {
+      try {
+        HandleFrame(piece->Raw, piece->TypeWidth);
+      } catch (const std::exception& e) {
+        HandleApplicationException(e, QStringLiteral("message server notice"));
+      }
     }
+    // A handler may have dropped the connection (and with it this stream's
+    // use): what is left belongs to no connection.
+    if (!tcp_) {
+      stream_.Clear();
+      return;
+    }
+  }
+}
+
+void TNewMsgClient::HandleFrame(const QByteArray& raw, int typeWidth) {
+  if (fixedLayout_) {
+    const std::optional<MsgFrame::TFrame> frame = MsgFrame::ParseFixed(raw);
+    if (frame && (frame->Command == QLatin1String("SND") || frame->Command == QLatin1String("DSND")))
+      Dispatch(frame->Type, frame->Data);
     return;
   }
-
-  const std::optional<MsgFrame::TFrame> frame = MsgFrame::ParsePrefixed(bytes);
+  const std::optional<MsgFrame::TFrame> frame = MsgFrame::ParsePrefixed(raw, typeWidth);
   if (!frame) return;
   if (frame->Command == QLatin1String("SEND")) {
-    control->SendData(frame->Raw);  // the acknowledgement the server expects
+    tcp_->SendData(frame->Raw);  // the acknowledgement the server expects
     Dispatch(frame->Type, frame->Data);
   } else if (const QByteArray* oldest = Oldest(); oldest && *oldest == frame->Raw) {
     Dequeue();  // the server's echo of the frame this client sent

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "msgclient/MsgStream.h"
 #include "msgclient/TcpControl.h"
 
 // Kind of the messages the client sends.
@@ -43,7 +44,9 @@ class TNewMsgClient : public QObject {
 
   TMymsgType MsgType() const { return msgType_; }
   void SetMsgType(TMymsgType value) { msgType_ = value; }
-  const QString& LocalIP() const { return localIP_; }  // stored only
+  // This PC's address for the server: the sender field of fixed-layout
+  // frames and the registration. Empty: the connection's local address.
+  const QString& LocalIP() const { return localIP_; }
   void SetLocalIP(const QString& value) { localIP_ = value; }
   int Retry() const { return retry_; }  // stored only
   void SetRetry(int value) { retry_ = value; }
@@ -67,7 +70,10 @@ class TNewMsgClient : public QObject {
   TConnectionLostEvent OnConnectionLost;
 
   // Starts connecting on a fresh TCP control with an empty queue; false when
-  // the connection cannot even be started. It completes later.
+  // the connection cannot even be started, or when the layout options could
+  // not be read (the database is away): try again later. The layout options
+  // are read once, by the first connect that can read them; later connects
+  // (after a lost connection) reuse them. It completes later.
   bool ConnectToServer(const QString& address, int port);
   // Queues a message of kind MsgType for target; false for an empty text, no
   // connection, or a full queue.
@@ -81,7 +87,17 @@ class TNewMsgClient : public QObject {
   int FileServerPort() const { return fileServerPort_; }
   const QString& ClientId() const { return clientId_; }
   int QueueCount() const;
+  // A handler of this client is running (it may be inside a nested event
+  // loop, e.g. a modal box); what arrives meanwhile waits its turn.
   bool Busy() const { return busy_; }
+  // Bytes received and not yet handled (an incomplete frame, or frames that
+  // arrived while a handler ran).
+  qsizetype PendingBytes() const { return stream_.Pending(); }
+  // Limits of an incomplete frame: dropped when it waits longer than
+  // StallTimeoutMs or the unhandled bytes exceed MaxPendingBytes.
+  static constexpr int StallTimeoutMs = 5000;
+  static constexpr qsizetype MaxPendingBytes = 1 << 20;
+  void SetStallTimeoutMs(int ms);
   TTcpControl* TcpControl() const { return tcp_; }
   const QTimer& SendTimer() const { return *sendTimer_; }
   const QTimer& ConnectTimer() const { return *connectTimer_; }
@@ -92,8 +108,12 @@ class TNewMsgClient : public QObject {
  private:
   void CreateControl();
   void DropControl();
-  void ReadOptions();
-  void WaitWhileBusy();
+  // False when the layout could not be read.
+  bool ReadOptions();
+  QString SenderAddress() const;
+  // Handles the complete frames received, in arrival order.
+  void HandleArrivals();
+  void HandleFrame(const QByteArray& raw, int typeWidth);
   int Advance(int index) const;
   bool Enqueue(const QByteArray& frame);
   bool Dequeue(QByteArray* frame = nullptr);
@@ -114,6 +134,7 @@ class TNewMsgClient : public QObject {
   TTcpControl* tcp_ = nullptr;
   QTimer* sendTimer_;
   QTimer* connectTimer_;
+  QTimer* stallTimer_;
   TMymsgType msgType_ = mDBMsg;
   QString localIP_;
   int retry_ = 0;
@@ -123,6 +144,8 @@ class TNewMsgClient : public QObject {
   QString serverAddress_;
   int serverPort_ = 0;
   bool fixedLayout_ = false;
+  bool optionsKnown_ = false;
+  TMsgStream stream_{MsgFrame::TLayout::Prefixed};
   QString liveServiceIP_;
   int liveServicePort_ = 0;
   int fileServerPort_ = 0;

@@ -1,6 +1,5 @@
 #include "panel/PanelStartup.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <cstdio>
 #include <memory>
@@ -11,6 +10,8 @@
 #include "clinicdb/ZnData.h"
 #include "panel/WQMain.h"
 #include "platform/DateTime.h"
+#include "platform/ErrorBoundary.h"
+#include "platform/ErrorBox.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -52,40 +53,50 @@ int RunHoldingInstance(TSingleInstance& instance) {
     return kPanelRefused;
   }
 
+  data.PanelAddress = localIP;
+
   TFrmWQMain mainForm(data);
   instance.OnRaiseRequest = [&mainForm] {
     Report(QStringLiteral("brought to the front at the request of a second start"));
     mainForm.BringToFront();
   };
+  // A termination signal closes the window (which saves the layout) from
+  // whatever event loop runs, a message box's included.
+  TerminationSignals::SetHandler([&mainForm] {
+    ErrorBoxes::CloseAll();
+    mainForm.close();
+  });
   mainForm.show();
   StartContentUpdater();
+  if (TerminationSignals::Requested()) {
+    mainForm.close();
+    return kPanelOk;
+  }
   Report(QStringLiteral("ready, PCID %1, IP %2").arg(pcId, localIP));
-  return QApplication::exec();
+  const int rc = QApplication::exec();
+  TerminationSignals::SetHandler(nullptr);
+  return rc;
 }
 
 }  // namespace
 
 int RunPanel(int argc, char** argv) {
   DateFormats::Set(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm:ss"));
-  QApplication app(argc, argv);
+  TZnApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kPanelTitle));
   QApplication::setQuitOnLastWindowClosed(true);
   TerminationSignals::QuitEventLoopOnSignal();
   KoreanFonts::InstallSubstitutes();
-  // An error that leaves an event handler is shown and the panel goes on.
-  // While one error box is open, later errors (the timers keep running, e.g.
-  // while the database server restarts) go to the log instead of piling up
-  // boxes on the unattended screen.
-  SetApplicationExceptionHandler([](const std::exception& e) {
-    static bool showing = false;
-    const QString text = QString::fromUtf8(e.what());
-    if (showing) {
-      std::fprintf(stderr, "ZnPanel: error: %s\n", text.toUtf8().constData());
-      return;
-    }
-    showing = true;
-    ShowMessageBox(text);
-    showing = false;
+  // An error that leaves an event handler ends in the application object and
+  // shows its operation's error box, which never blocks the unattended
+  // screen (platform/ErrorBox). The database's outages go to the log.
+  SetDatabaseStateObserver([](bool reachable, const QString& reason) {
+    std::fprintf(stderr, "ZnPanel: %s\n",
+                 (reachable ? QStringLiteral("database reachable again")
+                            : QStringLiteral("database not reachable: %1; trying again every 2 s").arg(reason))
+                     .toUtf8()
+                     .constData());
+    std::fflush(stderr);
   });
 
   InitDatabaseLayer();

@@ -14,6 +14,7 @@
 #include "msgclient/MsgFrame.h"
 #include "msgclient/NewMsgClient.h"
 #include "panel/MdSplit.h"
+#include "platform/ErrorBoundary.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -39,15 +40,19 @@ void Log(const QString& text) {
   std::fflush(stderr);
 }
 
+// What the panel does, as its error boxes name it: a repeat of an
+// operation's error opens no second box, its success closes the box.
+const QString kOpSettings = QStringLiteral("화면 설정");
+const QString kOpLists = QStringLiteral("대기자 목록");
+const QString kOpCall = QStringLiteral("환자 호출");
+const QString kOpMessageServer = QStringLiteral("메시지 서버 연결");
+const QString kOpMenu = QStringLiteral("메뉴");
+
 // Runs a handler; an exception leaving it goes to the application's error
-// handling and the window goes on.
+// handling (the operation's error box) and the window goes on.
 template <typename F>
-void Guarded(F&& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    HandleApplicationException(e);
-  }
+void Guarded(const QString& operation, F&& handler) {
+  RunGuarded(operation, std::forward<F>(handler));
 }
 
 }  // namespace
@@ -77,7 +82,7 @@ TFrmWQMain::TFrmWQMain(TDmZnData& data, QWidget* parent) : QWidget(parent), data
 
   CreateMenu();
   // 1. The settings.
-  Guarded([this] { Settings.Load(data_); });
+  Guarded(kOpSettings, [this] { Settings.Load(data_); });
   // 2-5. Frames, areas and splitters.
   CreateAreas();
   WaitPanel->ShowHeld = Settings.ShowHeld;
@@ -89,20 +94,21 @@ TFrmWQMain::TFrmWQMain(TDmZnData& data, QWidget* parent) : QWidget(parent), data
   msgClient_->SetRetry(0);
   msgClient_->SetBufferSize(100);
   msgClient_->SetTimeInterval(100);
-  msgClient_->OnChangeDB = [this](QObject*, const QString& dbName) { Guarded([&] { HandleChangeDB(dbName); }); };
-  msgClient_->OnChangeEnv = [this](QObject*, const QString& msg) { Guarded([&] { HandleChangeEnv(msg); }); };
+  // The panel's own address, the one it was found by in PCINFO.
+  msgClient_->SetLocalIP(data_.PanelAddress);
+  msgClient_->OnChangeDB = [this](QObject*, const QString& dbName) { HandleChangeDB(dbName); };
+  msgClient_->OnChangeEnv = [this](QObject*, const QString& msg) { Guarded(kOpSettings, [&] { HandleChangeEnv(msg); }); };
   msgClient_->OnConnectionLost = [this](TNewMsgClient*) { ScheduleReconnect(); };
   reconnectTimer_.setSingleShot(true);
-  connect(&reconnectTimer_, &QTimer::timeout, this, [this] { Guarded([this] { ConnectMessageServer(); }); });
-  Guarded([this] {
-    if (data_.GetMessageServer(serverAddress_, serverPort_)) ConnectMessageServer();
-  });
+  connect(&reconnectTimer_, &QTimer::timeout, this, [this] { ConnectMessageServer(); });
+  ConnectMessageServer();
   // 7-8.
-  Guarded([this] { ApplySettings(); });
+  Guarded(kOpSettings, [this] { ApplySettings(); });
   RefreshTicks = ToggleTicks = IdleTicks = CursorCount = 0;
 
   TimerRefresh.setInterval(1000);
-  connect(&TimerRefresh, &QTimer::timeout, this, [this] { Guarded([this] { TimerRefreshTimer(); }); });
+  connect(&TimerRefresh, &QTimer::timeout, this, [this] { TimerRefreshTimer(); });
+  noticeLog_.OnLine = [](const QString& line) { Log(line); };
 }
 
 TFrmWQMain::~TFrmWQMain() {
@@ -136,9 +142,9 @@ void TFrmWQMain::CreateMenu() {
   // The contents refresh and the configuration tool belong to the media
   // part of the panel.
   connect(MenuAlarmTest, &QAction::triggered, this,
-          [this] { Guarded([this] { ShowCall(QStringLiteral("홍길동"), QStringLiteral("진료실")); }); });
-  connect(MenuViewHold, &QAction::triggered, this, [this] { Guarded([this] { ViewHoldClick(); }); });
-  connect(MenuRefresh, &QAction::triggered, this, [this] { Guarded([this] { WaitPanel->RefreshPatients(); }); });
+          [this] { Guarded(kOpCall, [this] { ShowCall(QStringLiteral("홍길동"), QStringLiteral("진료실")); }); });
+  connect(MenuViewHold, &QAction::triggered, this, [this] { Guarded(kOpMenu, [this] { ViewHoldClick(); }); });
+  connect(MenuRefresh, &QAction::triggered, this, [this] { RefreshLists(); });
   connect(MenuWindowMode, &QAction::triggered, this, [this] { MenuWindowModeClick(); });
   connect(MenuClose, &QAction::triggered, this, &QWidget::close);
 }
@@ -319,7 +325,7 @@ QString TFrmWQMain::IniFileName() const { return Paths::Resolve(Folders::System(
 void TFrmWQMain::FormShow() {
   // The media area starts its last media here once it exists.
   AdvertPanel->SetEnabled(true);
-  WaitPanel->RefreshPatients();
+  RefreshLists();
   const TIniFile ini(IniFileName());
   waitWidth_ = ini.ReadInteger(kLayoutSection, kWaitWidthKey, waitWidth_);
   advertHeight_ = ini.ReadInteger(kLayoutSection, kAdvertHeightKey, advertHeight_);
@@ -365,10 +371,14 @@ void TFrmWQMain::BringToFront() {
   activateWindow();
 }
 
+void TFrmWQMain::RefreshLists() { Guarded(kOpLists, [this] { WaitPanel->RefreshPatients(); }); }
+
 void TFrmWQMain::TimerRefreshTimer() {
+  // Every part of the tick runs whatever another part's error: the lists may
+  // fail while the database is away, the rooms still toggle.
   if (++RefreshTicks > 10) {
     RefreshTicks = 0;
-    WaitPanel->RefreshPatients();
+    RefreshLists();
   }
   if (Settings.ToggleTime < ++ToggleTicks) {
     ToggleTicks = 0;
@@ -406,25 +416,47 @@ void TFrmWQMain::ViewHoldClick() {
 void TFrmWQMain::MenuWindowModeClick() { ApplyWindowMode(MenuWindowMode->isChecked()); }
 
 void TFrmWQMain::ConnectMessageServer() {
-  if (serverAddress_.isEmpty()) return;
+  if (serverMissing_) return;
+  if (serverAddress_.isEmpty()) {
+    // Read once; while the database is away it is read again later. Without
+    // an address in the clinic's options (its message was shown) the panel
+    // stays unconnected for the run.
+    bool found = false;
+    try {
+      found = data_.GetMessageServer(serverAddress_, serverPort_);
+    } catch (const std::exception& e) {
+      Log(QStringLiteral("message server address not readable: %1").arg(QString::fromUtf8(e.what())));
+      ScheduleReconnect();
+      return;
+    }
+    if (!found) {
+      serverAddress_.clear();
+      serverMissing_ = true;
+      return;
+    }
+  }
   if (!msgClient_->ConnectToServer(serverAddress_, serverPort_)) ScheduleReconnect();
 }
 
 void TFrmWQMain::ScheduleReconnect() {
   // The server went away: try again after 1, 2, 4 ... up to 30 seconds, so
   // that calls reach the panel again as soon as the server is back.
-  if (serverAddress_.isEmpty() || reconnectTimer_.isActive()) return;
-  Log(QStringLiteral("message server %1 not connected; trying again in %2 s").arg(serverAddress_).arg(reconnectDelay_));
+  if (serverMissing_ || reconnectTimer_.isActive()) return;
+  Log(QStringLiteral("message server %1 not connected; trying again in %2 s")
+          .arg(serverAddress_.isEmpty() ? QStringLiteral("(address not read yet)") : serverAddress_)
+          .arg(reconnectDelay_));
   reconnectTimer_.start(reconnectDelay_ * 1000);
   reconnectDelay_ = std::min(reconnectDelay_ * 2, kMaxReconnectDelay);
 }
 
 void TFrmWQMain::HandleChangeDB(const QString& dbName) {
-  WaitPanel->RefreshPatients();
-  Log(QStringLiteral("clinic data changed: waiting lists reloaded"));
-  // A call notice: the lists are reloaded first, then the call is announced.
+  // A call notice: the lists are reloaded first, then the call is announced,
+  // also when the reload fails (the database is away): a call is never lost.
+  RefreshLists();
+  noticeLog_.Note(QStringLiteral("clinic data changed: waiting lists reloaded"));
   const auto notice = MsgFrame::ParseCallNotice(dbName);
-  if (notice && notice->Kind == QLatin1String("L")) ShowCall(notice->Patient, notice->Room);
+  if (notice && notice->Kind == QLatin1String("L"))
+    Guarded(kOpCall, [&] { ShowCall(notice->Patient, notice->Room); });
 }
 
 void TFrmWQMain::ShowCall(const QString& patientName, const QString& room) {
@@ -452,7 +484,7 @@ void TFrmWQMain::HandleChangeEnv(const QString& message) {
 
 bool TFrmWQMain::event(QEvent* event) {
   if (event->type() == kApplySettingsEvent) {
-    Guarded([this] { ApplySettings(); });
+    Guarded(kOpSettings, [this] { ApplySettings(); });
     return true;
   }
   if (event->type() == kHideMediaControllerEvent) return true;  // no media controller yet
@@ -487,11 +519,11 @@ void TFrmWQMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
   shown_ = true;
-  Guarded([this] { FormShow(); });
+  Guarded(kOpSettings, [this] { FormShow(); });
 }
 
 void TFrmWQMain::closeEvent(QCloseEvent* event) {
-  Guarded([this] { FormClose(); });
+  Guarded(kOpSettings, [this] { FormClose(); });
   event->accept();
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "alerts/VoiceAlert.h"
+#include "panel/RoutineLog.h"
 #include "platform/ScreenAwake.h"
 #include "waitdisplay/WQConfig.h"
 
@@ -89,6 +90,8 @@ class TFrmWQMain : public QWidget, public IMediaVolume {
   bool WaitingAreaLeft() const { return waitLeft_; }
   // Runs one tick of the one-second timer (tests, and the timer itself).
   void TimerRefreshTimer();
+  // Reloads every room's list; an error goes to the lists' error box.
+  void RefreshLists();
 
  protected:
   bool event(QEvent* event) override;
@@ -118,6 +121,8 @@ class TFrmWQMain : public QWidget, public IMediaVolume {
   std::unique_ptr<TNewMsgClient> msgClient_;
   QString serverAddress_;
   int serverPort_ = 0;
+  bool serverMissing_ = false;  // no address in the clinic's options
+  TRoutineLog noticeLog_;
   int reconnectDelay_ = 1;  // seconds; doubles up to 30 while the server is away
   QTimer reconnectTimer_;
   bool shown_ = false;

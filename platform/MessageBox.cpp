@@ -38,13 +38,13 @@ void RecordShownMessage(const QString& text) {
 void ShowMessageBox(const QString& text, TMsgIcon icon) {
   RecordShownMessage(text);
 
+  // The text always goes to standard error too: an unattended PC's log shows
+  // what its screen said.
+  const QByteArray line = WithLineFeeds(text).toUtf8() + '\n';
+  std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+  std::fflush(stderr);
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (app == nullptr || qEnvironmentVariable("ZN_NONINTERACTIVE") == QLatin1String("1")) {
-    const QByteArray line = WithLineFeeds(text).toUtf8() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-    std::fflush(stderr);
-    return;
-  }
+  if (app == nullptr || qEnvironmentVariable("ZN_NONINTERACTIVE") == QLatin1String("1")) return;
 
   QMessageBox::Icon boxIcon = QMessageBox::Critical;
   switch (icon) {

@@ -1,7 +1,7 @@
 #pragma once
 // User messages: a modal message box with one OK button in a GUI run; with
-// ZN_NONINTERACTIVE=1 (or without a GUI application) the text goes to
-// standard error and the box answers OK at once. Every shown text is kept so
+// ZN_NONINTERACTIVE=1 (or without a GUI application) the box answers OK at
+// once. The text always goes to standard error as well. Every shown text is kept so
 // that tests can read what the user saw.
 #include <QString>
 #include <QStringList>

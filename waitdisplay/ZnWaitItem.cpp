@@ -112,9 +112,24 @@ void TZnWaitItem::RecomputeContent() {
   scrollOffset_ = 0;
 }
 
-void TZnWaitItem::Reload(bool includeHeld) {
+void TZnWaitItem::Reload(bool includeHeld, const QStringList* pcList) {
   TZnWaitPatientList fresh;
-  if (data_) LoadForRoom(fresh, *data_, caption_, includeHeld);
+  int position = roomPosition_;
+  if (data_) {
+    if (Header2Visible) {
+      QStringList own;
+      if (pcList == nullptr) {
+        data_->GetPCList(own);
+        pcList = &own;
+      }
+      position = RoomPosition(*pcList);
+    }
+    LoadForRoom(fresh, *data_, caption_, includeHeld);
+  }
+  if (position != roomPosition_) {
+    roomPosition_ = position;
+    update(headerRect_);
+  }
   if (fresh.SameAs(patients_)) {
     Layout();
     return;
@@ -287,11 +302,8 @@ void TZnWaitItem::PaintList(QPainter& window) {
   window.drawImage(listRect_.left() + 3, listRect_.top(), listBuffer_);
 }
 
-int TZnWaitItem::RoomPosition() const {
-  if (!data_) return 0;
-  QStringList rooms;
-  data_->GetPCList(rooms);
-  const qsizetype last = rooms.lastIndexOf(caption_);
+int TZnWaitItem::RoomPosition(const QStringList& pcList) const {
+  const qsizetype last = pcList.lastIndexOf(caption_);
   return last < 0 ? 0 : static_cast<int>(last);
 }
 
@@ -303,8 +315,7 @@ void TZnWaitItem::PaintHeader(QPainter& p) {
   // No line for this room: no sub header text rather than a line of another.
   QString subLine;
   if (Header2Visible) {
-    const int position = RoomPosition();
-    if (SubHeaderText && position < SubHeaderText->size()) subLine = SubHeaderText->at(position);
+    if (SubHeaderText && roomPosition_ < SubHeaderText->size()) subLine = SubHeaderText->at(roomPosition_);
   }
   const int bottom = Bottom(headerRect_);
   if (HeaderVisible && Header2Visible) {

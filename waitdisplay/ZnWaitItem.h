@@ -34,7 +34,10 @@ class TZnWaitItem : public QWidget {
 
   const TZnWaitPatientList& Patients() const { return patients_; }
   // Reads the room's list again; repaints only when names or statuses changed.
-  void Reload(bool includeHeld);
+  // With the sub header shown, the room's position in the clinic's PC list
+  // (which picks its sub header line) is found here too, from pcList when
+  // given, so that painting never runs a statement.
+  void Reload(bool includeHeld, const QStringList* pcList = nullptr);
   // One step of the endless scroll (the panel's scroll timer); the list is
   // repainted in the same pass of the event loop.
   void ScrollStep();
@@ -74,7 +77,8 @@ class TZnWaitItem : public QWidget {
   void PaintRow(QPainter& p, const QRect& row, const QRect& clip, const TZnWaitPatient& patient, int number);
   void PaintHeader(QPainter& p);
   void PaintFooter(QPainter& p);
-  int RoomPosition() const;
+  // Where the room stands in the PC list: its last entry, 0 when missing.
+  int RoomPosition(const QStringList& pcList) const;
   TColor StatusColor(int status) const;
   const QImage* StatusMark(int status) const;
 
@@ -104,5 +108,6 @@ class TZnWaitItem : public QWidget {
   QImage strip_;
   TStripKey stripKey_;
   int revision_ = 0;  // counts changes of the shown list
+  int roomPosition_ = 0;  // found by the last reload
 
 };

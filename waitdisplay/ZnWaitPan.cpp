@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "clinicdb/ZnData.h"
 #include "waitdisplay/ZnWaitItem.h"
 
 namespace {
@@ -73,7 +74,10 @@ void TZnWaitPanel::ClearRooms() {
 }
 
 void TZnWaitPanel::RefreshPatients() {
-  for (TZnWaitItem* item : items_) item->Reload(ShowHeld);
+  // The PC list once for all rooms that show their sub header line.
+  QStringList pcList;
+  if (data_ && header2Visible_ && !items_.empty()) data_->GetPCList(pcList);
+  for (TZnWaitItem* item : items_) item->Reload(ShowHeld, &pcList);
 }
 
 void TZnWaitPanel::ShowRoom(int index) {

@@ -235,9 +235,10 @@ class VoiceAlertPlayback : public testing::Test {
 
     voice_->OnCallStarted = [this](const TAlertInfo& call) {
       steps_.push_back({QStringLiteral("start"), call.PatientName});
+      const int open = static_cast<int>(TFrmShowAlert::OpenPopups().size()) - popupsBefore_;
+      if (open <= 0) return;  // no popup for this call
       TFrmShowAlert* popup = TFrmShowAlert::OpenPopups().last();
-      popups_.push_back({popup->PatientName(), popup->RoomName(), popup->isVisible(), popup->geometry(),
-                         static_cast<int>(TFrmShowAlert::OpenPopups().size()) - popupsBefore_});
+      popups_.push_back({popup->PatientName(), popup->RoomName(), popup->isVisible(), popup->geometry(), open});
     };
     voice_->OnFilePlaying = [this](const QString& file) {
       steps_.push_back({QStringLiteral("play"), file.mid(file.lastIndexOf('/') + 1)});
@@ -338,15 +339,18 @@ TEST_F(VoiceAlertPlayback, CallsArePlayedOneAfterTheOther) {
   EXPECT_TRUE(WaitUntil([this] { return !voice_->TimerEnabled(); }));
 }
 
-TEST_F(VoiceAlertPlayback, TellTimeZeroIsHeardWithoutPopup) {
-  Announce(kHong, true, 0);
-  ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(steps_, HongCall(kHong, kHongRoom0));
-  ASSERT_EQ(popups_.size(), 1u);
-  EXPECT_FALSE(popups_[0].Visible);
-  // The popup was created but never shown: it stays with its owner.
-  for (TFrmShowAlert* popup : TFrmShowAlert::OpenPopups()) EXPECT_FALSE(popup->isVisible());
-  EXPECT_EQ(TFrmShowAlert::OpenPopups().size(), popupsBefore_ + 1);
+TEST_F(VoiceAlertPlayback, TellTimeZeroOrNegativeIsHeardWithoutPopup) {
+  // No popup is made (none left behind per call), and a negative time from
+  // the database is no popup that stays for ever.
+  for (int seconds : {0, -5}) {
+    SCOPED_TRACE(seconds);
+    steps_.clear();
+    Announce(kHong, true, seconds);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(steps_, HongCall(kHong, kHongRoom0));
+    EXPECT_TRUE(popups_.empty());
+    EXPECT_EQ(TFrmShowAlert::OpenPopups().size(), popupsBefore_);
+  }
 }
 
 TEST_F(VoiceAlertPlayback, TellSoundOffPlaysTheCallSoundOnly) {

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QList>
@@ -15,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -217,9 +219,13 @@ TEST_F(NewMsgClientTest, ClinicOptionsChooseLayoutAndPort) {
   ASSERT_TRUE(nullClient.ConnectToServer(QStringLiteral("127.0.0.1"), 5555));
   EXPECT_FALSE(nullClient.FixedLayout());
 
+  // Options that cannot be read (the database is away) decide nothing: the
+  // connect fails and is tried again later, when they can be read.
   TestClinicSchema noOptions({QStringLiteral("FOPTION")});
   folder_.UseClinic(noOptions);
   TNewMsgClient failing;
+  EXPECT_FALSE(failing.ConnectToServer(QStringLiteral("127.0.0.1"), 5555));
+  folder_.UseClinic(*clinic_);
   ASSERT_TRUE(failing.ConnectToServer(QStringLiteral("127.0.0.1"), 5555));
   EXPECT_FALSE(failing.FixedLayout());
   EXPECT_EQ(failing.ServerPort(), 5555);
@@ -227,6 +233,127 @@ TEST_F(NewMsgClientTest, ClinicOptionsChooseLayoutAndPort) {
   EXPECT_EQ(failing.FileServerPort(), 2000);
   EXPECT_EQ(failing.LiveServiceIP(), "");
 }
+
+TEST_F(NewMsgClientTest, ReconnectKeepsTheLayoutWhileTheDatabaseIsAway) {
+  TNewMsgClient client;
+  Hook(client);
+  ConnectFixed(client);
+  const int livePort = client.ServerPort();
+
+  // The message server restarts while the options cannot be read: the client
+  // connects again as before and registers in the fixed layout.
+  TestClinicSchema noOptions({QStringLiteral("FOPTION")});
+  folder_.UseClinic(noOptions);
+  const int before = server_.Connections();
+  ASSERT_TRUE(client.ConnectToServer(QStringLiteral("127.0.0.1"), 1));
+  EXPECT_TRUE(client.FixedLayout());
+  EXPECT_EQ(client.ServerPort(), livePort);
+  ASSERT_TRUE(WaitUntil([&] { return server_.Connections() == before + 1 && FixedFrames(server_.Received()).size() == 1; }));
+  EXPECT_EQ(FixedFrames(server_.Received())[0].Command, "INF");
+  server_.Write(Fixed("SND", "DB**", "after the restart"));
+  ASSERT_TRUE(WaitUntil([&] { return log_.contains("DB:after the restart"); }));
+}
+
+TEST_F(NewMsgClientTest, SenderIsThePanelsOwnAddress) {
+  // Several panels on one machine share its socket address; each registers
+  // and sends under the address it was found by.
+  TNewMsgClient client;
+  client.SetLocalIP(QStringLiteral("10.9.8.7"));
+  ConnectFixed(client);
+  const MsgFrame::TFrame registration = FixedFrames(server_.Received())[0];
+  EXPECT_EQ(registration.Sender, "10.9.8.7");
+  EXPECT_TRUE(registration.Data.startsWith("10.9.8.7$$")) << registration.Data.toStdString();
+  client.SetMsgType(mMsgMsg);
+  ASSERT_TRUE(client.SendText(QStringLiteral("hi"), QStringLiteral("10.0.0.2")));
+  ASSERT_TRUE(WaitUntil([&] { return FixedFrames(server_.Received()).size() == 2; }));
+  EXPECT_EQ(FixedFrames(server_.Received())[1].Sender, "10.9.8.7");
+}
+
+// Frames as TCP delivers them: one in many pieces, many in one piece, a
+// piece that never completes.
+class NewMsgClientStreamTest : public NewMsgClientTest, public testing::WithParamInterface<bool> {
+ protected:
+  bool FixedLayout() const { return GetParam(); }
+  void Connect(TNewMsgClient& client) {
+    if (FixedLayout())
+      ConnectFixed(client);
+    else
+      ConnectPrefixed(client);
+  }
+  QByteArray Notice(const QString& type, const QString& data, int n) const {
+    const QByteArray mark = MsgFrame::FourDigits(n % 9999);
+    return FixedLayout() ? Fixed("SND", type, data, mark) : Send(type, data, mark);
+  }
+};
+
+TEST_P(NewMsgClientStreamTest, SplitAndBatchedFramesAreAllHandledInOrder) {
+  TNewMsgClient client;
+  Hook(client);
+  Connect(client);
+
+  // A call notice written one byte at a time.
+  const QString call = MsgFrame::BuildCallNotice("L", "R1", "홍길동");
+  const QByteArray split = Notice("DB**", call, 1);
+  for (char byte : split) {
+    server_.Write(QByteArray(1, byte));
+    QCoreApplication::processEvents();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return log_.size() == 1; }));
+  EXPECT_EQ(log_[0], "DB:" + call);
+
+  // Ten thousand notices in one write.
+  log_.clear();
+  QByteArray burst;
+  for (int i = 0; i < 10000; ++i) burst += Notice("DB**", QString::number(i), i);
+  server_.Write(burst);
+  ASSERT_TRUE(WaitUntil([&] { return log_.size() >= 10000; }, 60000)) << log_.size();
+  EXPECT_EQ(log_.size(), 10000);
+  EXPECT_EQ(log_.first(), "DB:0");
+  EXPECT_EQ(log_.last(), "DB:9999");
+  bool ordered = true;
+  for (int i = 0; i < log_.size(); ++i) ordered = ordered && log_[i] == QStringLiteral("DB:%1").arg(i);
+  EXPECT_TRUE(ordered);
+
+  // Half a frame that is never completed is given up; what comes later is read.
+  log_.clear();
+  client.SetStallTimeoutMs(200);
+  server_.Write(Notice("DB**", "lost", 2).left(30));
+  ASSERT_TRUE(WaitUntil([&] { return client.PendingBytes() == 0; }));
+  server_.Write(Notice("DB**", "later", 3));
+  ASSERT_TRUE(WaitUntil([&] { return !log_.isEmpty(); }));
+  EXPECT_EQ(log_, QStringList{"DB:later"});
+}
+
+TEST_P(NewMsgClientStreamTest, NoticesDuringANestedLoopWaitTheirTurn) {
+  // A handler that runs a nested event loop (what a modal box does) holds
+  // the notices that arrive meanwhile; they are handled after it, in order.
+  TNewMsgClient client;
+  Hook(client);
+  Connect(client);
+  QStringList seenInsideTheLoop;
+  client.OnChangeDB = [&](QObject*, const QString& data) {
+    log_ << "DB:" + data;
+    if (data != "first") return;
+    server_.Write(Notice("DB**", "second", 11) + Notice("MSG*", "third", 12));
+    server_.Write(Notice("DB**", MsgFrame::BuildCallNotice("L", "R1", "김철수"), 13));
+    QEventLoop box;
+    QTimer::singleShot(300, &box, &QEventLoop::quit);
+    box.exec();
+    seenInsideTheLoop = log_;
+  };
+  server_.Write(Notice("DB**", "first", 10));
+  ASSERT_TRUE(WaitUntil([&] { return log_.size() == 4; })) << log_.join(' ').toStdString();
+  EXPECT_EQ(seenInsideTheLoop, QStringList{"DB:first"});
+  EXPECT_EQ(log_, (QStringList{"DB:first", "DB:second", "MSG:third",
+                               "DB:" + MsgFrame::BuildCallNotice("L", "R1", "김철수")}));
+  // The client is free again and goes on.
+  EXPECT_FALSE(client.Busy());
+  server_.Write(Notice("DB**", "afterwards", 14));
+  ASSERT_TRUE(WaitUntil([&] { return log_.size() == 5; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, NewMsgClientStreamTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Fixed" : "Prefixed"; });
 
 TEST_F(NewMsgClientTest, FixedLayoutRegistersAndSendsEachFrameOnce) {
   const QString title = QCoreApplication::applicationName();
@@ -265,16 +392,16 @@ TEST_F(NewMsgClientTest, FixedArrivalRaisesItsEventsInOrder) {
   ASSERT_TRUE(WaitUntil([&] { return log_.size() >= 3; }));
   EXPECT_EQ(log_, QStringList({"DB:L01 call", "MSG:안녕", "CHG: SCREEN REFRESH "}));
 
-  // A wrong closing mark in the second frame ends the arrival after the first.
+  // A wrong closing mark costs only its own frame: the frames around it,
+  // and those of later arrivals, are handled.
   log_.clear();
   QByteArray broken = Fixed("SND", "SHO*", "two", "0005");
   broken.replace(broken.size() - 4, 4, "0006");
   server_.Write(Fixed("SND", "ZNS*", "one", "0004") + broken + Fixed("SND", "CON*", "three", "0007"));
-  ASSERT_TRUE(WaitUntil([&] { return !log_.isEmpty(); }));
-  // A new arrival is read again from its start.
-  server_.Write(Fixed("SND", "CON*", "after", "0008"));
   ASSERT_TRUE(WaitUntil([&] { return log_.size() >= 2; }));
-  EXPECT_EQ(log_, QStringList({"ZNS:one", "CON:after"}));
+  server_.Write(Fixed("SND", "CON*", "after", "0008"));
+  ASSERT_TRUE(WaitUntil([&] { return log_.size() >= 3; }));
+  EXPECT_EQ(log_, QStringList({"ZNS:one", "CON:three", "CON:after"}));
 
   // Only "SND" and "DSND" frames are handled: "INF" and others are skipped.
   log_.clear();

@@ -13,67 +13,9 @@
 
 #include "TestClinic.h"
 #include "TestDisplay.h"
+#include "TestProgram.h"
 
 namespace {
-
-int FreePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
-
-// A program whose output is collected; waits are bounded.
-class Program {
- public:
-  Program(const QString& binary, const QStringList& args, const QProcessEnvironment& env) {
-    process_.setProcessEnvironment(env);
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(binary, args);
-    process_.waitForStarted(10000);
-  }
-  ~Program() { Stop(); }
-  bool WaitFor(const QString& text, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!Output().contains(text) && t.elapsed() < ms && process_.state() != QProcess::NotRunning)
-      process_.waitForReadyRead(100);
-    return Output().contains(text);
-  }
-  // Waits until text appears again after what has been seen so far.
-  bool WaitForNew(const QString& text, int ms = 20000) {
-    const qsizetype seen = Output().size();
-    QElapsedTimer t;
-    t.start();
-    while (Output().indexOf(text, seen) < 0 && t.elapsed() < ms && process_.state() != QProcess::NotRunning)
-      process_.waitForReadyRead(100);
-    return Output().indexOf(text, seen) >= 0;
-  }
-  QString Output() {
-    out_ += QString::fromUtf8(process_.readAll());
-    return out_;
-  }
-  void Stop() {
-    if (process_.state() == QProcess::NotRunning) return;
-    ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-    if (!process_.waitForFinished(10000)) process_.kill();
-    process_.waitForFinished();
-  }
-  void Kill() {
-    process_.kill();
-    process_.waitForFinished();
-  }
-
- private:
-  QProcess process_;
-  QString out_;
-};
-
-int RunProgram(const QString& binary, const QStringList& args) {
-  QProcess p;
-  p.start(binary, args);
-  p.waitForFinished(20000);
-  return p.exitCode();
-}
 
 class PanelLiveTest : public testing::Test {
  protected:
@@ -103,6 +45,7 @@ class PanelLiveTest : public testing::Test {
     env_.insert("DISPLAY", display_.Display());
     env_.insert("QT_QPA_PLATFORM", "xcb");
     env_.insert("ZN_AUDIO_SINK", "fakesink sync=true");
+    env_.insert("ZN_LOG_SUMMARY_SECONDS", "0");  // a line per notice, to wait for each
   }
   std::unique_ptr<Program> StartServer() {
     return std::make_unique<Program>(ZN_ZNMSGD_BINARY,

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "TestClinic.h"
+#include "clinicdb/TsQuery.h"
 #include "clinicdb/ZnData.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -254,7 +255,12 @@ TEST_F(WaitItemTest, SubHeaderLineOfTheRoomsPosition) {
     item->Header2Visible = true;
     item->SubHeaderText = &text;
     item->Layout();
-    return CountColor(item->grab().toImage(), header, QColor(0, 0, 255));
+    item->Reload(true);  // the room's position is found with the list
+    // Painting runs no statement: a server that is away cannot fail it.
+    const long long statements = TtsQuery::StatementCount();
+    const int ink = CountColor(item->grab().toImage(), header, QColor(0, 0, 255));
+    EXPECT_EQ(TtsQuery::StatementCount(), statements);
+    return ink;
   };
   EXPECT_GT(subHeaderInk("R0", lines), 10);
   EXPECT_EQ(subHeaderInk("R1", lines), 0);
