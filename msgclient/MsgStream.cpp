@@ -131,9 +131,10 @@ qsizetype NextCandidate(const QByteArray& bytes, qsizetype pos) {
 }  // namespace
 
 void TMsgStream::Append(const QByteArray& bytes) {
-  // The consumed front is dropped before the buffer grows, so the buffer
-  // holds at most one incomplete frame plus what just arrived.
-  if (pos_ > 0) {
+  // The consumed front is dropped once it is at least as long as the rest:
+  // moving the rest costs no more than consuming the front did, so a stream
+  // that arrives in small pieces behind a long incomplete frame stays linear.
+  if (pos_ > 0 && pos_ >= buffer_.size() - pos_) {
     buffer_.remove(0, pos_);
     pos_ = 0;
   }

@@ -26,13 +26,27 @@
 // skipped the same way, so a truncated frame cannot hold back the frames
 // behind it. A connection is dropped when its unprocessed input or its
 // untaken output exceeds the limits.
+//
+// Under load: connections take turns. A turn handles at most a bounded
+// number of frames and reads at most a bounded chunk; a connection with more
+// to do continues after the event loop has served the others, so a client
+// flooding the server cannot delay the rest. When accepting fails (out of
+// file descriptors) the listener pauses and tries again after a growing pause
+// of at most a second; the failure is logged once. Events that repeat per
+// message (route, drop, bad frame, ignore, resend, give up) are logged the
+// first LogBurst times per connection and kind in a LogIntervalMs interval;
+// the rest are counted and summed up in one line when the interval ends or
+// the connection closes. Connect, register and disconnect are always logged.
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
 
@@ -54,6 +68,10 @@ class TMsgServer : public QObject {
     // cut into frames, or when this many bytes of output wait for it.
     qsizetype MaxBuffered = 1 << 20;
     qsizetype MaxPending = 1 << 20;
+    // Repeated events of one kind from one connection: this many lines per
+    // interval, then one summary line at its end.
+    int LogBurst = 5;
+    int LogIntervalMs = 10000;
   };
 
   // Counters since the start, for tests and diagnostics.
@@ -68,6 +86,7 @@ class TMsgServer : public QObject {
     qint64 Acknowledged = 0;   // length-prefixed: SEND frames echoed by their receiver
     qint64 Resends = 0;        // length-prefixed: SEND frames sent again
     qint64 GivenUp = 0;        // length-prefixed: SEND frames never echoed
+    qint64 AcceptErrors = 0;   // failed attempts to accept a connection
   };
 
   explicit TMsgServer(const TOptions& options, QObject* parent = nullptr);
@@ -85,24 +104,48 @@ class TMsgServer : public QObject {
   // "fixed" or "prefixed"; nothing for another word.
   static bool ParseLayout(const QString& text, TLayout& layout);
 
+  // A connection without a socket, handled like any other (tests, fuzzing):
+  // registered under peer; what the server writes to it goes to output, one
+  // call per write. Returns its number.
+  int OpenInProcess(const QString& peer, std::function<void(const QByteArray&)> output);
+  // Handles bytes as if they had arrived on that connection, to the end.
+  void ReceiveInProcess(int number, const QByteArray& bytes);
+  // The peer closes the connection.
+  void CloseInProcess(int number);
+
+  // Writes the summaries of the repeated events counted so far.
+  void FlushLog();
+
  signals:
   // One line per event: connect, register, route, drop, bad frame, resend,
-  // give up, disconnect.
+  // give up, disconnect; repeated events summed up (see above).
   void Logged(const QString& line);
 
  private:
   struct TConnection;
+  // The events logged at a limited rate.
+  enum class EEvent { Route, Drop, BadFrame, Ignore, Resend, GiveUp, Count };
 
-  void OnNewConnection();
+  // Accepts what the listening socket has queued, a bounded batch per pass.
+  void OnAcceptReady();
+  void OnAcceptError(int error);
+  void OnAcceptSettled();
   void OnReadyRead(TConnection& c);
   void OnDisconnected(TConnection& c);
   void OnResendTimeout(TConnection& c);
 
-  // Reads what has arrived and processes it; stalled: gives up the
-  // incomplete frame at the start of the buffer first.
+  // A new connection: a socket, or none and output for a connection in process.
+  TConnection& Open(QTcpSocket* socket, std::function<void(const QByteArray&)> output, const QString& peer,
+                    const QString& endpoint);
+  // One turn of the connection; stalled: gives up the incomplete frame at the
+  // start of its buffer first. Work left over continues in a later turn.
   void Pump(TConnection& c, bool stalled);
-  // Cuts and handles the complete frames at the start of c's buffer.
-  void Process(TConnection& c);
+  // Handles at most kTurnPieces pieces and reads at most kReadChunk bytes;
+  // whether work is left (pieces not yet handled, bytes not yet read).
+  bool Turn(TConnection& c);
+  // Cuts and handles the pieces at the start of c's buffer while budget
+  // lasts; whether the buffer holds nothing more to cut.
+  bool Process(TConnection& c, int& budget);
   void HandleFixed(TConnection& c, const QByteArray& raw);
   void HandlePrefixed(TConnection& c, const QByteArray& raw, int typeWidth);
   // Delivers a message to the target's connections: the bytes as they are
@@ -118,12 +161,29 @@ class TMsgServer : public QObject {
   // callers working on it may finish.
   void Drop(TConnection& c, const QString& reason);
   void Log(const QString& line);
+  // Whether an event of this kind from c is logged now; otherwise it is
+  // counted (with bytes, for the summary) and the summary timer runs.
+  bool Admit(TConnection& c, EEvent event, qint64 bytes = 0);
+  // Summary lines of c's intervals that have ended (all: every interval).
+  void Summarize(TConnection& c, bool all);
+  void OnSummaryTimeout();
+  TConnection* InProcess(int number) const;
   int NextId();
 
   TOptions Options_;
   TStats Stats_;
+  // Binds and listens; the connections are accepted here (OnAcceptReady).
   QTcpServer* Listener_ = nullptr;
-  std::map<QTcpSocket*, std::unique_ptr<TConnection>> Connections_;
+  std::unique_ptr<QSocketNotifier> AcceptNotifier_;
+  // By number, that is in order of acceptance.
+  std::map<int, std::unique_ptr<TConnection>> Connections_;
   int LastNumber_ = 0;
   int LastId_ = 0;
+  // Accepting after a failure: the pause before the next attempt, and the
+  // time without failure after which accepting counts as recovered.
+  QTimer AcceptRetry_;
+  QTimer AcceptSettled_;
+  int AcceptPauseMs_ = 0;
+  qint64 AcceptFailures_ = 0;  // since accepting last worked for a while
+  QTimer Summary_;             // runs while repeated events are being counted
 };

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
                 .arg(server.Port())
                 .arg(TMsgServer::LayoutName(options.Layout)));
   const int rc = app.exec();
+  server.FlushLog();
   PrintLine(QStringLiteral("znmsgd: stopped"));
   return rc == 0 ? kOk : rc;
 }

@@ -1,11 +1,13 @@
 // The message server on loopback: registration and routing in both layouts,
 // acknowledgement and re-sending, recovery from bad bytes, a load of many
-// clients, and the znmsgd and zncall programs.
+// clients, and the znmsgd and zncall programs, znmsgd also out of file
+// descriptors and under floods of bad bytes.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -17,6 +19,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+#include <unistd.h>
 
 #include "msgclient/MsgFrame.h"
 #include "tools/MsgServer.h"
@@ -154,14 +158,14 @@ class TRawClient {
 
 // Bytes that are no frame of the layout; kind 0 to 4. Each malformed frame is
 // addressed to target, so a fault that let it through would deliver it.
-QByteArray MalformedBytes(TLayout layout, int kind, const TRawClient& from, const QString& target,
+QByteArray MalformedBytes(TLayout layout, int kind, const QString& sender, int id, const QString& target,
                           QRandomGenerator& random) {
   const bool fixed = layout == TLayout::Fixed;
   const auto frame = [&](const QByteArray& mark, const QByteArray& command) {
-    return fixed ? MsgFrame::BuildFixed(mark, command, from.Address, target, "DB**", "malformed frame")
+    return fixed ? MsgFrame::BuildFixed(mark, command, sender, target, "DB**", "malformed frame")
                  : MsgFrame::BuildPrefixed(mark, command, "DB**", target, "malformed frame");
   };
-  const QByteArray command = fixed ? QByteArray("SND") : MsgFrame::FourDigits(from.Id.toInt());
+  const QByteArray command = fixed ? QByteArray("SND") : MsgFrame::FourDigits(id);
   QByteArray bytes = frame(kBadMark, command);
   switch (kind) {
     case 0: {  // garbage without digits
@@ -191,6 +195,47 @@ QByteArray MalformedBytes(TLayout layout, int kind, const TRawClient& from, cons
       else
         bytes = frame(kBadMark, "ABCD");
       break;
+  }
+  return bytes;
+}
+QByteArray MalformedBytes(TLayout layout, int kind, const TRawClient& from, const QString& target,
+                          QRandomGenerator& random) {
+  return MalformedBytes(layout, kind, from.Address, from.Id.toInt(), target, random);
+}
+
+// What a broken or hostile client floods a server with, about size bytes:
+// random bytes, malformed frames, and frames that go nowhere (to unknown
+// addresses or none, echoes of frames never sent, unknown commands).
+QByteArray Garbage(TLayout layout, qsizetype size, QRandomGenerator& random) {
+  const bool fixed = layout == TLayout::Fixed;
+  QByteArray bytes;
+  while (bytes.size() < size) {
+    const QString nowhere = QStringLiteral("10.255.%1.%2").arg(random.bounded(256)).arg(random.bounded(256));
+    const QByteArray mark = MsgFrame::FourDigits(random.bounded(9999));
+    switch (random.bounded(5)) {
+      case 0: {
+        QByteArray noise(1 + random.bounded(300), Qt::Uninitialized);
+        for (char& ch : noise) ch = static_cast<char>(random.bounded(256));
+        bytes += noise;
+        break;
+      }
+      case 1:
+        bytes += MalformedBytes(layout, random.bounded(5), "10.255.0.1", 1 + random.bounded(9998), nowhere, random);
+        break;
+      case 2:
+        bytes += fixed ? MsgFrame::BuildFixed(mark, "SND", "10.255.0.1", nowhere, "DB**", "nowhere")
+                       : MsgFrame::BuildPrefixed(mark, MsgFrame::FourDigits(1 + random.bounded(9998)), "DB**",
+                                                 nowhere, "nowhere");
+        break;
+      case 3:
+        bytes += fixed ? MsgFrame::BuildFixed(mark, "XYZ", "10.255.0.1", nowhere, "DB**", "unknown command")
+                       : MsgFrame::BuildPrefixed(mark, "SEND", "DB**", nowhere, "never sent");
+        break;
+      default:
+        bytes += fixed ? MsgFrame::BuildFixed(mark, "SND", "10.255.0.1", QString(), "CHG*", QString())
+                       : MsgFrame::BuildPrefixed(mark, "0001", "CHG*", QString(), QString());
+        break;
+    }
   }
   return bytes;
 }
@@ -521,6 +566,58 @@ TEST_P(MsgServerStreamTest, BadBytesCostOnlyThemselves) {
   EXPECT_EQ(Server->ConnectionCount(), 2);
 }
 
+// A kind of event that repeats is logged LogBurst times per interval and then
+// counted: one line sums up the rest when the interval ends or the connection
+// closes, and a new interval logs in full again.
+TEST_P(MsgServerStreamTest, RepeatedEventsAreSummedUp) {
+  StartServer(GetParam(), [](TMsgServer::TOptions& o) {
+    o.LogBurst = 3;
+    o.LogIntervalMs = 1000;
+  });
+  TRawClient* a = Connect("127.0.0.2");
+  TRawClient* b = Connect("127.0.0.3");
+  QRandomGenerator random(5);
+  QByteArray bytes;
+  for (int i = 0; i < 20; ++i)
+    bytes += MalformedBytes(GetParam(), i % 5, *a, "127.0.0.3", random) +
+             a->Message("DB**", "127.0.0.99", "lost " + Letters(i));
+  a->Socket.write(bytes + a->Message("DB**", "127.0.0.3", "served"));
+  ASSERT_TRUE(WaitFor([&] { return b->HasData("served"); })) << LogText();
+  const auto lines = [&](const QString& pattern) {
+    const QRegularExpression re(pattern);
+    int n = 0;
+    for (const QString& line : Log) n += re.match(line).hasMatch() ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(lines("^bad frame #1: (?!\\d+ more)"), 3) << LogText();
+  EXPECT_EQ(lines("^drop #1 DB\\*\\* to 127\\.0\\.0\\.99"), 3) << LogText();
+  EXPECT_EQ(lines("^route #1 "), 1) << LogText();
+
+  // The sums: every event is in a line of its own or in a sum.
+  const QRegularExpression badSum("^bad frame #1: (\\d+) more in the last \\d+ s \\((\\d+) bytes skipped\\)$");
+  const QRegularExpression dropSum("^drop #1: (\\d+) more in the last \\d+ s$");
+  const auto sum = [&](const QRegularExpression& re, int group = 1) {
+    for (const QString& line : Log)
+      if (const QRegularExpressionMatch m = re.match(line); m.hasMatch()) return m.captured(group).toLongLong();
+    return -1LL;
+  };
+  ASSERT_TRUE(WaitFor([&] { return sum(badSum) >= 0 && sum(dropSum) >= 0; })) << LogText();
+  EXPECT_EQ(3 + sum(badSum), Server->Stats().BadFrames) << LogText();
+  EXPECT_GT(sum(badSum, 2), 0) << LogText();
+  EXPECT_EQ(3 + sum(dropSum), Server->Stats().Dropped) << LogText();
+  EXPECT_EQ(Server->Stats().Dropped, 20);
+
+  // A new interval: three lines, then the rest sums up at the disconnect.
+  for (int i = 0; i < 5; ++i) a->Send(a->Message("DB**", "127.0.0.98", "later " + Letters(i)));
+  ASSERT_TRUE(WaitFor([&] { return Server->Stats().Dropped == 25; }));
+  EXPECT_EQ(lines("^drop #1 DB\\*\\* to 127\\.0\\.0\\.98"), 3) << LogText();
+  a->Socket.disconnectFromHost();
+  ASSERT_TRUE(WaitFor([&] { return Logged("disconnect #1 "); })) << LogText();
+  const qsizetype laterSum = Log.indexOf(QRegularExpression("^drop #1: 2 more in the last \\d+ s$"));
+  EXPECT_GE(laterSum, 0) << LogText();
+  EXPECT_LT(laterSum, Log.indexOf(QRegularExpression("disconnect #1 .*"))) << LogText();
+}
+
 TEST_P(MsgServerStreamTest, GarbageFloodDoesNotStopTheOthers) {
   StartServer(GetParam());
   TRawClient* a = Connect("127.0.0.2");
@@ -847,6 +944,219 @@ TEST_P(ProgramsTest, QuietDaemonLogsOnlyItsStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ProgramsTest, testing::Values(TLayout::Fixed, TLayout::Prefixed),
+                         [](const testing::TestParamInfo<TLayout>& info) {
+                           return TMsgServer::LayoutName(info.param).toStdString();
+                         });
+
+// ---------------------------------------------------------------------------
+// znmsgd under load: out of file descriptors, flooded with bad bytes.
+
+// znmsgd on a free port of 127.0.0.1, started through a shell command when
+// one is given (to lower its limits); its standard error is kept.
+class TDaemon {
+ public:
+  explicit TDaemon(TLayout layout, const QString& shellPrefix = QString()) {
+    const QStringList args = {"--listen", "127.0.0.1", "--port", "0", "--layout", TMsgServer::LayoutName(layout)};
+    if (shellPrefix.isEmpty())
+      Process.start(QStringLiteral(ZN_ZNMSGD_BINARY), args);
+    else
+      Process.start("sh", QStringList{"-c", shellPrefix + " && exec \"$0\" \"$@\"", ZN_ZNMSGD_BINARY} + args);
+    if (!Process.waitForStarted()) return;
+    const QRegularExpression listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+    WaitFor([&] {
+      const QRegularExpressionMatch match = listening.match(Log());
+      Port = match.hasMatch() ? match.captured(1).toUShort() : 0;
+      return Port != 0 || Process.state() == QProcess::NotRunning;
+    });
+  }
+  ~TDaemon() {
+    Process.terminate();
+    if (!Process.waitForFinished(5000)) {
+      Process.kill();
+      Process.waitForFinished(5000);
+    }
+  }
+  QString Log() {
+    Err += QString::fromUtf8(Process.readAllStandardError());
+    return Err;
+  }
+  int Count(const QString& part) { return static_cast<int>(Log().count(part)); }
+  // Processor time it has used, in seconds (user and system).
+  double CpuSeconds() const {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(Process.processId()));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    // After "pid (name) ": state, then utime and stime as the 12th and 13th fields.
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    if (fields.size() < 13) return -1;
+    return static_cast<double>(fields[11].toLongLong() + fields[12].toLongLong()) / ::sysconf(_SC_CLK_TCK);
+  }
+
+  QProcess Process;
+  QString Err;
+  quint16 Port = 0;
+};
+
+// A client of the daemon registered as address (it has its number first).
+std::unique_ptr<TRawClient> Registered(TLayout layout, quint16 port, const QString& address) {
+  auto c = std::make_unique<TRawClient>(layout, port);
+  c->Address = address;
+  if (!WaitFor([&] { return c->Socket.state() == QAbstractSocket::ConnectedState; })) return nullptr;
+  if (layout == TLayout::Prefixed && !WaitFor([&] { return !c->Id.isEmpty(); })) return nullptr;
+  c->Send(c->Registration(address, "test " + address));
+  return c;
+}
+
+// Out of descriptors, znmsgd neither spins nor gives up: it pauses accepting,
+// says so once, and serves new clients once descriptors are free again.
+TEST(ZnmsgdUnderLoadTest, OutOfDescriptorsItPausesAndRecovers) {
+  const TLayout layout = TLayout::Prefixed;
+  TDaemon daemon(layout, "ulimit -n 32");
+  ASSERT_NE(daemon.Port, 0) << daemon.Log().toStdString();
+  // More connections than it has descriptors for: the rest wait in the
+  // system's queue of the listening socket.
+  std::vector<std::unique_ptr<QTcpSocket>> crowd;
+  for (int i = 0; i < 45; ++i) {
+    crowd.push_back(std::make_unique<QTcpSocket>());
+    crowd.back()->connectToHost(QHostAddress(QHostAddress::LocalHost), daemon.Port);
+  }
+  ASSERT_TRUE(WaitFor([&] {
+    return std::all_of(crowd.begin(), crowd.end(),
+                       [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+  }));
+  Pause(500);
+  const double before = daemon.CpuSeconds();
+  QElapsedTimer clock;
+  clock.start();
+  Pause(2000);
+  const double share = (daemon.CpuSeconds() - before) / (static_cast<double>(clock.elapsed()) / 1000);
+  std::printf("[ fds      ] znmsgd out of descriptors used %.1f %% of a core\n", share * 100);
+  EXPECT_GE(before, 0);
+  EXPECT_LT(share, 0.3);
+  EXPECT_EQ(daemon.Count("cannot accept connections"), 1) << daemon.Log().toStdString();
+
+  crowd.clear();
+  const std::unique_ptr<TRawClient> panel = Registered(layout, daemon.Port, "127.0.0.2");
+  ASSERT_TRUE(panel) << daemon.Log().toStdString();
+  ASSERT_TRUE(WaitFor([&] { return panel->Echoes.size() == 1; })) << daemon.Log().toStdString();
+  const std::unique_ptr<TRawClient> sender = Registered(layout, daemon.Port, "127.0.0.3");
+  ASSERT_TRUE(sender);
+  sender->Send(sender->Message("DB**", "127.0.0.2", "served again"));
+  ASSERT_TRUE(WaitFor([&] { return panel->HasData("served again"); })) << daemon.Log().toStdString();
+  EXPECT_TRUE(WaitFor([&] { return daemon.Count("accepting connections again after ") == 1; }))
+      << daemon.Log().toStdString();
+}
+
+// Sockets that each keep a flood of garbage queued for the daemon and
+// discard what it sends back.
+class TFlood {
+ public:
+  TFlood(TLayout layout, quint16 port, int clients, quint32 seed) {
+    QRandomGenerator random(seed);
+    for (int i = 0; i < 4; ++i) Blocks.push_back(Garbage(layout, 256 * 1024, random));
+    for (int i = 0; i < clients; ++i) {
+      Sockets.push_back(std::make_unique<QTcpSocket>());
+      QTcpSocket* s = Sockets.back().get();
+      QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+      QObject::connect(s, &QTcpSocket::bytesWritten, s, [this, s] { Fill(*s); });
+      s->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    }
+    for (const auto& s : Sockets) Fill(*s);
+  }
+  void Stop() {
+    Stopped = true;
+    for (const auto& s : Sockets) s->disconnectFromHost();
+  }
+  qint64 Sent = 0;
+
+ private:
+  void Fill(QTcpSocket& s) {
+    while (!Stopped && s.bytesToWrite() < 1024 * 1024) {
+      const QByteArray& block = Blocks[static_cast<size_t>(Next++ % Blocks.size())];
+      s.write(block);
+      Sent += block.size();
+    }
+  }
+  std::vector<QByteArray> Blocks;
+  std::vector<std::unique_ptr<QTcpSocket>> Sockets;
+  qint64 Next = 0;
+  bool Stopped = false;
+};
+
+// Nine clients flood znmsgd with garbage for six seconds while a client sends
+// a notice to a panel every 20 ms: the notices arrive promptly all the same.
+// (A server that lets the flood slow down each echo of the panel falls behind
+// the notices, and their delay grows for as long as the flood lasts.)
+TEST(ZnmsgdUnderLoadTest, FloodingClientsDoNotDelayTheOthers) {
+  const TLayout layout = TLayout::Prefixed;
+  TDaemon daemon(layout);
+  ASSERT_NE(daemon.Port, 0) << daemon.Log().toStdString();
+  const std::unique_ptr<TRawClient> panel = Registered(layout, daemon.Port, "127.0.0.2");
+  const std::unique_ptr<TRawClient> sender = Registered(layout, daemon.Port, "127.0.0.3");
+  ASSERT_TRUE(panel && sender);
+  ASSERT_TRUE(WaitFor([&] { return panel->Echoes.size() == 1 && sender->Echoes.size() == 1; }));
+
+  TFlood flood(layout, daemon.Port, 9, 41);
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<qint64> sentAt, latency;
+  QTimer notices;
+  QObject::connect(&notices, &QTimer::timeout, &notices, [&] {
+    sender->Send(sender->Message("CHG*", "127.0.0.2", "notice " + Letters(static_cast<int>(sentAt.size()))));
+    sentAt.push_back(clock.elapsed());
+  });
+  notices.start(20);
+  const auto arrived = [&] {
+    for (size_t i = latency.size(); i < sentAt.size(); ++i) {
+      if (!panel->HasData("notice " + Letters(static_cast<int>(i)))) break;
+      latency.push_back(clock.elapsed() - sentAt[i]);
+    }
+    return latency.size();
+  };
+  WaitFor([&] {
+    arrived();
+    return clock.elapsed() > 6000;
+  });
+  notices.stop();
+  flood.Stop();
+  EXPECT_TRUE(WaitFor([&] { return arrived() == sentAt.size(); }, 60000))
+      << latency.size() << " of " << sentAt.size() << " notices arrived";
+  ASSERT_FALSE(latency.empty());
+  std::vector<qint64> sorted = latency;
+  std::sort(sorted.begin(), sorted.end());
+  std::printf("[ flood    ] %lld MB of garbage from 9 clients; %zu notices: median %lld ms, worst %lld ms\n",
+              static_cast<long long>(flood.Sent >> 20), sorted.size(),
+              static_cast<long long>(sorted[sorted.size() / 2]), static_cast<long long>(sorted.back()));
+  // Fair turns keep this to milliseconds; seconds would mean the flood starves the others.
+  EXPECT_LT(sorted.back(), 3000);
+  EXPECT_GE(sentAt.size(), 10u);
+}
+
+// A few seconds of garbage from a few clients write a bounded log: the first
+// lines of each kind per client, then one line that sums up the rest.
+class ZnmsgdFloodLogTest : public testing::TestWithParam<TLayout> {};
+
+TEST_P(ZnmsgdFloodLogTest, FloodLogIsBounded) {
+  TDaemon daemon(GetParam());
+  ASSERT_NE(daemon.Port, 0) << daemon.Log().toStdString();
+  constexpr int kFlooders = 3;
+  TFlood flood(GetParam(), daemon.Port, kFlooders, 7);
+  Pause(2000);
+  flood.Stop();
+  ASSERT_TRUE(WaitFor([&] { return daemon.Count("disconnect #") == kFlooders; }, 60000))
+      << daemon.Log().right(3000).toStdString();
+  const QStringList lines = daemon.Log().split('\n', Qt::SkipEmptyParts);
+  std::printf("[ log      ] %lld MB of garbage from %d clients: %lld log lines\n",
+              static_cast<long long>(flood.Sent >> 20), kFlooders, static_cast<long long>(lines.size()));
+  // Per client: connect, disconnect, and six kinds of repeated events of at
+  // most five lines and a sum each; twice that in case the flood outlasts an
+  // interval of 10 s on a slow machine.
+  EXPECT_LE(lines.size(), 1 + kFlooders * 2 * (2 + 6 * 6)) << daemon.Log().left(5000).toStdString();
+  EXPECT_TRUE(daemon.Log().contains(QRegularExpression("bad frame #1: \\d+ more in the last \\d+ s")))
+      << daemon.Log().left(5000).toStdString();
+  EXPECT_GT(flood.Sent, 1 << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ZnmsgdFloodLogTest, testing::Values(TLayout::Fixed, TLayout::Prefixed),
                          [](const testing::TestParamInfo<TLayout>& info) {
                            return TMsgServer::LayoutName(info.param).toStdString();
                          });

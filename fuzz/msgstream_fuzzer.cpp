@@ -1,0 +1,4 @@
+// libFuzzer program of FuzzMsgStream.
+#include "fuzz/FuzzTargets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return FuzzMsgStream(data, size); }
