@@ -97,3 +97,24 @@ QString DoubleBackslashes(const QString& text) {
 QString ReadShareDirectory() {
   return Registry::ReadString(QStringLiteral("SOFTWARE\\Norvel\\KOVA"), QStringLiteral("ShareDir"));
 }
+
+std::optional<int> ParseDecimal(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+    negative = text.at(i) == QLatin1Char('-');
+    ++i;
+  }
+  if (i == text.size()) return std::nullopt;
+  long long value = 0;
+  for (; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    value = value * 10 + (c.unicode() - '0');
+    if (value > 0x80000000LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 0x7fffffffLL) return std::nullopt;
+  return static_cast<int>(value);
+}

@@ -63,6 +63,16 @@ bool TDmZnData::GetPanelOptionBool(const QString& sect, bool def) {
   return def;
 }
 
+int TDmZnData::GetPanelOptionNumber(const QString& sect, int def) {
+  const QString text = GetPanelOption(sect, QString::number(def));
+  if (const std::optional<int> value = ParseDecimal(text)) return *value;
+  throw EConvertError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(text, sect).toStdString());
+}
+
+int TDmZnData::GetPanelOptionNumberOr(const QString& sect, int def) {
+  return ParseDecimal(GetPanelOption(sect, QString::number(def))).value_or(def);
+}
+
 int TDmZnData::CountPanelOptions(const QString& sectPattern, const QString& user) {
   OpenOption({QStringLiteral("SELECT COUNT(*) AS CNT FROM WQOPTION WHERE SETUPSECT like") + QuotedStr(sectPattern) +
               QStringLiteral(" AND SETUPUSER = ") + QuotedStr(user)});

@@ -29,6 +29,11 @@ class TDmZnData {
   // WQOPTION. user is the SETUPUSER value, normally the panel key.
   QString GetPanelOption(const QString& sect, const QString& def);
   bool GetPanelOptionBool(const QString& sect, bool def);
+  // A decimal number: missing or empty gives def; any other text that is not
+  // a number throws EConvertError naming the key.
+  int GetPanelOptionNumber(const QString& sect, int def);
+  // The same, but a text that is not a number also gives def.
+  int GetPanelOptionNumberOr(const QString& sect, int def);
   int CountPanelOptions(const QString& sectPattern, const QString& user);
   void SetPanelOption(const QString& sect, const QString& value, const QString& user);
   void SetPanelOptionInt(const QString& sect, int value, const QString& user);

@@ -10,44 +10,13 @@
 
 namespace {
 
-// A decimal integer: optional leading blanks, an optional sign, digits and
-// nothing after them, within 32 bits.
-std::optional<int> ParseDecimal(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && text.at(i) == QLatin1Char(' ')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-    negative = text.at(i) == QLatin1Char('-');
-    ++i;
-  }
-  if (i == text.size()) return std::nullopt;
-  long long value = 0;
-  for (; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    value = value * 10 + (c.unicode() - '0');
-    if (value > 0x80000000LL) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > 0x7fffffffLL) return std::nullopt;
-  return static_cast<int>(value);
-}
-
 QString ReadText(TDmZnData& data, const QString& key, const QString& def) {
   return data.GetPanelOption(key, def);
 }
 
-// Number: missing or empty gives def; any other non-number is an error.
-int ReadNumber(TDmZnData& data, const QString& key, int def) {
-  const QString text = data.GetPanelOption(key, QString::number(def));
-  if (const std::optional<int> value = ParseDecimal(text)) return *value;
-  throw EConvertError(QStringLiteral("'%1' is not a valid integer value (%2)").arg(text, key).toStdString());
-}
+int ReadNumber(TDmZnData& data, const QString& key, int def) { return data.GetPanelOptionNumber(key, def); }
 
-// Number with fallback: anything that is not a number gives def.
-int ReadNumberOr(TDmZnData& data, const QString& key, int def) {
-  return ParseDecimal(data.GetPanelOption(key, QString::number(def))).value_or(def);
-}
+int ReadNumberOr(TDmZnData& data, const QString& key, int def) { return data.GetPanelOptionNumberOr(key, def); }
 
 TColor ReadColor(TDmZnData& data, const QString& key, TColor def) {
   return static_cast<TColor>(ReadNumberOr(data, key, static_cast<int>(def)));

@@ -8,19 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <array>
-#include <stdexcept>
 
+#include "clinicdb/TextHelpers.h"
 #include "platform/WinColor.h"
 #include "platform/WinFont.h"
 #include "waitdisplay/WQSkin.h"
 
 class TDmZnData;
-
-// A stored number that is not a decimal integer.
-class EConvertError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // One spoken call destination and the voice file that says it.
 struct TCallPhrase {
