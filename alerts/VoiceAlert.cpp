@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "alerts/ShowAlert.h"
+#include "media/GstSupport.h"
 #include "platform/Cp949.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
@@ -61,22 +62,6 @@ GstBusSyncReply BusSyncHandler(GstBus*, GstMessage* message, gpointer data) {
 
 void FreeGraphNotice(gpointer data) { delete static_cast<TGraphNotice*>(data); }
 
-// The audio sink: $ZN_AUDIO_SINK (a gst-launch description), by default
-// "autoaudiosink", wrapped in a bin with a ghost sink pad.
-GstElement* MakeAudioSink() {
-  QByteArray description = qgetenv("ZN_AUDIO_SINK").trimmed();
-  if (description.isEmpty()) description = "autoaudiosink";
-  GError* error = nullptr;
-  GstElement* sink = gst_parse_bin_from_description(description.constData(), TRUE, &error);
-  if (error) {
-    qWarning("VoiceAlert: audio sink \"%s\": %s", description.constData(), error->message);
-    g_error_free(error);
-    if (sink) gst_object_unref(sink);
-    return nullptr;
-  }
-  return sink;
-}
-
 }  // namespace
 
 TfrmVoiceAlert::TfrmVoiceAlert(int callVolume, QObject* parent)
@@ -85,14 +70,9 @@ TfrmVoiceAlert::TfrmVoiceAlert(int callVolume, QObject* parent)
   Timer.setInterval(1000);
   connect(&Timer, &QTimer::timeout, this, &TfrmVoiceAlert::TimerTimer);
 
-  GError* error = nullptr;
-  FGstReady = gst_init_check(nullptr, nullptr, &error);
-  if (!FGstReady) {
-    // Without GStreamer every file counts as ended at once: calls are still
-    // shown and the queue goes on.
-    qWarning("VoiceAlert: GStreamer unavailable: %s", error ? error->message : "unknown");
-    if (error) g_error_free(error);
-  }
+  // Without GStreamer every file counts as ended at once: calls are still
+  // shown and the queue goes on.
+  FGstReady = GstSupport::Ready();
 }
 
 TfrmVoiceAlert::~TfrmVoiceAlert() { ReleaseGraph(); }
@@ -289,7 +269,7 @@ bool TfrmVoiceAlert::PlayFile(const QString& path) {
     return false;
   }
   GstElement* graph = gst_element_factory_make("playbin", nullptr);
-  GstElement* sink = graph ? MakeAudioSink() : nullptr;
+  GstElement* sink = graph ? GstSupport::MakeAudioSink("VoiceAlert") : nullptr;
   if (!graph || !sink) {
     qWarning("VoiceAlert: cannot build the pipeline for %s", qPrintable(path));
     if (graph) gst_object_unref(graph);

@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 
+#include <QByteArray>
 #include <QtGlobal>
 
 namespace GstSupport {
@@ -15,6 +16,20 @@ bool Ready() {
     return ok;
   }();
   return ready;
+}
+
+GstElement* MakeAudioSink(const char* who) {
+  QByteArray description = qgetenv("ZN_AUDIO_SINK").trimmed();
+  if (description.isEmpty()) description = "autoaudiosink";
+  GError* error = nullptr;
+  GstElement* sink = gst_parse_bin_from_description(description.constData(), TRUE, &error);
+  if (error) {
+    qWarning("%s: audio sink \"%s\": %s", who, description.constData(), error->message);
+    g_error_free(error);
+    if (sink) gst_object_unref(sink);
+    return nullptr;
+  }
+  return sink;
 }
 
 }  // namespace GstSupport

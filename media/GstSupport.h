@@ -1,9 +1,17 @@
 #pragma once
-// GStreamer for the media area: initialised once; when it cannot be, the
-// media area reports it once and stays empty.
+// GStreamer for the media area and the spoken calls: initialised once; when
+// it cannot be, that is reported once and the callers go on without sound
+// or video.
+typedef struct _GstElement GstElement;
+
 namespace GstSupport {
 
 // Initialises GStreamer the first time; whether it is usable.
 bool Ready();
+// The audio sink: $ZN_AUDIO_SINK (a gst-launch description, e.g.
+// "alsasink device=hw:1"), by default "autoaudiosink", as a bin with a ghost
+// sink pad; a floating reference. Null (with a warning naming who) when the
+// description is wrong.
+GstElement* MakeAudioSink(const char* who);
 
 }  // namespace GstSupport

@@ -1,0 +1,197 @@
+#include "media/ZnFilePlayer.h"
+
+#include <gst/gst.h>
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QUrl>
+#include <QWidget>
+
+#include "media/GstSupport.h"
+#include "media/ZnUtil.h"
+#include "media/ZnVideoOutput.h"
+
+namespace {
+
+// How long Open waits for a file to preroll before it goes on; the rest of
+// a slow start arrives as events.
+constexpr int kPrerollMs = 3000;
+
+// playbin's flags: video, audio, soft volume.
+constexpr int kPlayFlags = 0x1 | 0x2 | 0x10;
+
+}  // namespace
+
+TZnFilePlayer::TZnFilePlayer(QObject* parent) : TZnMediaPlayer(parent) {}
+
+TZnFilePlayer::~TZnFilePlayer() { Pipeline.Release(); }
+
+bool TZnFilePlayer::IsPictureFile(const QString& name) {
+  const QString suffix = QFileInfo(name).suffix().toLower();
+  return suffix == QLatin1String("bmp") || suffix == QLatin1String("gif") || suffix == QLatin1String("jpg") ||
+         suffix == QLatin1String("jpeg") || suffix == QLatin1String("png");
+}
+
+bool TZnFilePlayer::Open(QWidget* videoOwner) {
+  TZnMediaPlayer::Open(videoOwner);
+  if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) return false;
+  if (!RenderMediaFile(FileName)) return false;
+  LastFileName = FileName;
+  ApplyVolume();
+  MeasureVideoSize();
+  emit FileOpened(FileName, Duration());
+  State = 2;
+  NotifyStarted();
+  return true;
+}
+
+bool TZnFilePlayer::RenderMediaFile(const QString& name) {
+  picture_ = IsPictureFile(name);
+  if (picture_) {
+    QImageReader reader(name);
+    reader.setAutoTransform(true);
+    still_ = reader.read();
+    if (still_.isNull()) {
+      Fail(name, reader.errorString());
+      return false;
+    }
+    if (TZnVideoOutput* output = Output()) output->ShowImage(still_);
+    return true;
+  }
+
+  if (!GstSupport::Ready()) {
+    Fail(name, QStringLiteral("GStreamer unavailable"));
+    return false;
+  }
+  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+  if (!playbin) {
+    Fail(name, QStringLiteral("no playbin"));
+    return false;
+  }
+  Pipeline.Adopt(playbin);
+  g_object_set(playbin, "uri", QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()).toEncoded().constData(),
+               "flags", kPlayFlags, nullptr);
+  // Never a sink of GStreamer's choosing: without a window the video goes nowhere.
+  TZnVideoOutput* output = Output();
+  GstElement* sink = output ? output->MakeSink(Pipeline, KeepsAspectRatio(AspectMode)) : nullptr;
+  if (!sink) sink = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+  g_object_set(playbin, "video-sink", sink, nullptr);
+  if (g_str_has_prefix(G_OBJECT_TYPE_NAME(sink), "GstAppSink")) Pipeline.WatchAppSink(sink);
+  gst_object_unref(sink);
+  if (GstElement* audio = GstSupport::MakeAudioSink("media")) g_object_set(playbin, "audio-sink", audio, nullptr);
+  ApplyVolume();
+  // Stopped at the start, as the bars expect after Open.
+  if (!Pipeline.SetState(GST_STATE_PAUSED)) {
+    Fail(name, QStringLiteral("the pipeline does not start"));
+    return false;
+  }
+  const GstStateChangeReturn result = gst_element_get_state(playbin, nullptr, nullptr, kPrerollMs * GST_MSECOND);
+  if (result == GST_STATE_CHANGE_FAILURE) {
+    Fail(name, QStringLiteral("not a playable file"));
+    return false;
+  }
+  return true;
+}
+
+void TZnFilePlayer::Fail(const QString& name, const QString& reason) {
+  // Logged and shown in the status line; no box waits on an unattended screen.
+  const QString text = QStringLiteral("파일을 플레이 하는데 실패하였습니다 선택한 파일 : ") + name;
+  qWarning("media: %s (%s)", qPrintable(text), qPrintable(reason));
+  State = 1;  // so that Close tears down what was built
+  Close();
+  emit StatusText(text);
+}
+
+void TZnFilePlayer::Close() {
+  if (State != 0) {
+    Pipeline.Release();
+    picture_ = false;
+    still_ = QImage();
+    if (TZnVideoOutput* output = Output()) output->ShowImage(QImage());
+    FileName.clear();
+    emit FileOpened(QString(), 0);
+    State = 0;
+  }
+  TZnMediaPlayer::Close();
+}
+
+void TZnFilePlayer::HandleGraphEvent(int code) {
+  // The last frame stays on screen.
+  if (code == geComplete || code == geErrorAbort) {
+    Pipeline.SetState(GST_STATE_PAUSED);
+    State = 2;
+  }
+  TZnMediaPlayer::HandleGraphEvent(code);
+}
+
+void TZnFilePlayer::Command(int kind) {
+  if (Busy) return;
+  Busy = true;
+  struct TClear {
+    bool& Flag;
+    ~TClear() { Flag = false; }
+  } clear{Busy};
+
+  switch (kind) {
+    case fcPlay: {
+      const QString name = FileName;
+      Close();
+      FileName = name;
+      Open(VideoOwner());
+      if (State == 0) return;
+      if (!picture_) Pipeline.SetState(GST_STATE_PLAYING);
+      State = 1;
+      break;
+    }
+    case fcStop:
+      if (State == 0) return;
+      State = 2;
+      Close();
+      break;
+    case fcPauseResume:
+      if (State == 3) {
+        if (!picture_) Pipeline.SetState(GST_STATE_PLAYING);
+        State = 1;
+      } else if (State == 1) {
+        if (!picture_) Pipeline.SetState(GST_STATE_PAUSED);
+        State = 3;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TZnFilePlayer::SetPosition(double hundredths) {
+  if (!picture_) Pipeline.Seek(hundredths / 100);
+}
+
+double TZnFilePlayer::Duration() const {
+  const double seconds = picture_ ? -1 : Pipeline.Duration();
+  return seconds < 0 ? 0 : seconds * 100;
+}
+
+double TZnFilePlayer::Position() const {
+  const double seconds = picture_ ? -1 : Pipeline.Position();
+  return seconds < 0 ? 0 : seconds * 100;
+}
+
+QSize TZnFilePlayer::NativeVideoSize() const {
+  if (picture_) return still_.size();
+  GstElement* playbin = Pipeline.Element();
+  if (!playbin) return {};
+  GstPad* pad = nullptr;
+  g_signal_emit_by_name(playbin, "get-video-pad", 0, &pad);
+  if (!pad) return {};
+  QSize size;
+  if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    int width = 0, height = 0;
+    if (gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height) && width > 0 &&
+        height > 0)
+      size = QSize(width, height);
+    gst_caps_unref(caps);
+  }
+  gst_object_unref(pad);
+  return size;
+}

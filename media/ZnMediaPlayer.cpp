@@ -1,0 +1,102 @@
+#include "media/ZnMediaPlayer.h"
+
+#include <gst/gst.h>
+
+#include <QEvent>
+#include <algorithm>
+#include <QWidget>
+
+#include "devices/ZnConfig.h"
+#include "media/ZnUtil.h"
+#include "media/ZnVideoOutput.h"
+
+TZnMediaPlayer::TZnMediaPlayer(QObject* parent) : QObject(parent) {
+  connect(&Pipeline, &TZnPipeline::Ended, this, [this] { HandleGraphEvent(geComplete); });
+  connect(&Pipeline, &TZnPipeline::Failed, this, [this](const QString& text) {
+    qWarning("media: playback failed: %s", qPrintable(text));
+    emit StatusText(text);
+    HandleGraphEvent(geErrorAbort);
+  });
+  // The size is known for certain once the stream has prerolled.
+  connect(&Pipeline, &TZnPipeline::AsyncDone, this, [this] {
+    const QSize size = NativeVideoSize();
+    if (size.isValid() && size != QSize(VideoWidth, VideoHeight)) MeasureVideoSize();
+  });
+}
+
+TZnMediaPlayer::~TZnMediaPlayer() { Pipeline.Release(); }
+
+bool TZnMediaPlayer::Open(QWidget* videoOwner) {
+  Close();
+  if (owner_ != videoOwner) {
+    if (owner_) owner_->removeEventFilter(this);
+    owner_ = videoOwner;
+    // The video follows the owner's size.
+    if (owner_) owner_->installEventFilter(this);
+  }
+  if (owner_ && !Output()) new TZnVideoOutput(owner_);
+  return false;
+}
+
+void TZnMediaPlayer::HandleGraphEvent(int code) { emit GraphEvent(code); }
+
+TZnVideoOutput* TZnMediaPlayer::Output() const {
+  return owner_ ? owner_->findChild<TZnVideoOutput*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TZnMediaPlayer::SetVolume(int attenuation) {
+  Volume = attenuation;
+  ApplyVolume();
+}
+
+void TZnMediaPlayer::SetVolumeLevel(int level) { SetVolume(VolumeToAttenuation(0, 30, std::clamp(level, 0, 30))); }
+
+void TZnMediaPlayer::ApplyVolume() {
+  GstElement* element = Pipeline.Element();
+  if (element && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "volume"))
+    g_object_set(element, "volume", AttenuationToGain(Volume), nullptr);
+}
+
+void TZnMediaPlayer::SetAspectMode(int mode) {
+  AspectMode = mode;
+  if (TZnVideoOutput* output = Output()) output->SetKeepAspect(KeepsAspectRatio(mode));
+  if (owner_) SetVideoPosition(owner_->rect());
+}
+
+void TZnMediaPlayer::SetVideoPosition(const QRect& rect) {
+  TZnVideoOutput* output = Output();
+  if (!output) return;
+  const QRect placed = VideoPlacement(rect.size(), AspectMode, QSize(VideoWidth, VideoHeight));
+  output->setGeometry(placed.translated(rect.topLeft()));
+  output->show();
+}
+
+QRect TZnMediaPlayer::GetVideoPosition() const {
+  const TZnVideoOutput* output = Output();
+  return output ? output->geometry() : QRect();
+}
+
+void TZnMediaPlayer::MeasureVideoSize() {
+  VideoWidth = Config ? Config->InputWidth : 640;
+  VideoHeight = Config ? Config->InputHeight : 480;
+  const QSize size = NativeVideoSize();
+  if (size.width() > 0 && size.height() > 0) {
+    VideoWidth = size.width();
+    VideoHeight = size.height();
+  }
+  if (Config && Config->FixScreenSize && owner_) owner_->resize(VideoWidth, VideoHeight);
+  if (owner_) SetVideoPosition(owner_->rect());
+  emit VideoSize();
+}
+
+void TZnMediaPlayer::NotifyStarted() {
+  if (owner_) SetVideoPosition(owner_->rect());
+  emit StatusText(QString());
+  emit Started();
+  SetAspectMode(Config ? Config->ScreenRatio : AspectMode);
+}
+
+bool TZnMediaPlayer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == owner_ && event->type() == QEvent::Resize) SetVideoPosition(owner_->rect());
+  return false;
+}

@@ -1,0 +1,179 @@
+#include "media/ZnPipeline.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
+
+#include <QMetaObject>
+
+#include "media/GstSupport.h"
+
+// What the streaming threads may touch: the owner to post to (cleared when
+// the pipeline is released), the overlay handle. Kept alive by the bus
+// handler and the app sink callbacks until GStreamer lets go of them.
+struct TZnPipeline::TBusContext {
+  TZnPipeline* Owner;
+  GstElement* Pipeline;
+  std::atomic<bool> Live{true};
+
+  // Runs fn on the GUI thread, unless the pipeline has been released by then.
+  template <typename F>
+  void Post(F fn, const std::shared_ptr<TBusContext>& self) {
+    if (!Live) return;
+    QMetaObject::invokeMethod(
+        Owner,
+        [self, fn = std::move(fn)] {
+          if (self->Live) fn(self->Owner);
+        },
+        Qt::QueuedConnection);
+  }
+};
+
+namespace {
+
+using TContextRef = std::shared_ptr<TZnPipeline::TBusContext>;
+
+// Runs on the thread that posts the message. Errors, the end and a finished
+// preroll go to the GUI thread. Every message is dropped, so that none pile
+// up on the bus.
+GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+  const TContextRef& context = *static_cast<TContextRef*>(data);
+  switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+      context->Post([](TZnPipeline* owner) { emit owner->Ended(); }, context);
+      break;
+    case GST_MESSAGE_ERROR: {
+      GError* error = nullptr;
+      gst_message_parse_error(message, &error, nullptr);
+      const QString text = QString::fromUtf8(error ? error->message : "unknown error");
+      if (error) g_error_free(error);
+      context->Post([text](TZnPipeline* owner) { emit owner->Failed(text); }, context);
+      break;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+      if (GST_MESSAGE_SRC(message) == GST_OBJECT(context->Pipeline))
+        context->Post([](TZnPipeline* owner) { emit owner->AsyncDone(); }, context);
+      break;
+    default:
+      break;
+  }
+  gst_message_unref(message);
+  return GST_BUS_DROP;
+}
+
+void FreeContext(gpointer data) { delete static_cast<TContextRef*>(data); }
+
+// One frame of the app sink as a QImage (BGRx, the caps the sink asks for).
+QImage FrameOf(GstSample* sample) {
+  GstCaps* caps = gst_sample_get_caps(sample);
+  GstBuffer* buffer = gst_sample_get_buffer(sample);
+  GstVideoInfo info;
+  if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return {};
+  GstMapInfo map;
+  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
+  const QImage view(map.data, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+                    GST_VIDEO_INFO_PLANE_STRIDE(&info, 0), QImage::Format_RGB32);
+  QImage frame = view.copy();
+  gst_buffer_unmap(buffer, &map);
+  return frame;
+}
+
+}  // namespace
+
+TZnPipeline::TZnPipeline(QObject* parent) : QObject(parent) {}
+
+TZnPipeline::~TZnPipeline() { Release(); }
+
+bool TZnPipeline::Adopt(GstElement* pipeline) {
+  Release();
+  if (!pipeline) return false;
+  pipeline_ = GST_ELEMENT(gst_object_ref_sink(pipeline));
+  context_ = std::make_shared<TBusContext>();
+  context_->Owner = this;
+  context_->Pipeline = pipeline_;
+  GstBus* bus = gst_element_get_bus(pipeline_);
+  gst_bus_set_sync_handler(
+      bus,
+      [](GstBus* b, GstMessage* message, gpointer data) -> GstBusSyncReply {
+        const TContextRef& context = *static_cast<TContextRef*>(data);
+        // The overlay asks for its window from a streaming thread, before
+        // the first frame: answered here, never through the GUI thread.
+        if (context->Live && gst_is_video_overlay_prepare_window_handle_message(message)) {
+          const quintptr handle = context->Owner->windowHandle_;
+          if (handle) gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(GST_MESSAGE_SRC(message)), handle);
+        }
+        return OnBusMessage(b, message, data);
+      },
+      new TContextRef(context_), FreeContext);
+  gst_object_unref(bus);
+  return true;
+}
+
+void TZnPipeline::Release() {
+  if (!pipeline_) return;
+  // Nothing already posted is delivered any more.
+  context_->Live = false;
+  GstBus* bus = gst_element_get_bus(pipeline_);
+  gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline_, GST_STATE_NULL);
+  gst_object_unref(pipeline_);
+  pipeline_ = nullptr;
+  context_.reset();
+}
+
+bool TZnPipeline::SetState(int state) {
+  return pipeline_ && gst_element_set_state(pipeline_, static_cast<GstState>(state)) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool TZnPipeline::WaitForState(int ms) {
+  if (!pipeline_) return false;
+  const GstStateChangeReturn result =
+      gst_element_get_state(pipeline_, nullptr, nullptr, static_cast<GstClockTime>(ms) * GST_MSECOND);
+  return result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL;
+}
+
+double TZnPipeline::Position() const {
+  gint64 position = 0;
+  if (!pipeline_ || !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position)) return -1;
+  return static_cast<double>(position) / GST_SECOND;
+}
+
+double TZnPipeline::Duration() const {
+  gint64 duration = 0;
+  if (!pipeline_ || !gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) || duration < 0) return -1;
+  return static_cast<double>(duration) / GST_SECOND;
+}
+
+bool TZnPipeline::Seek(double seconds) {
+  if (!pipeline_) return false;
+  return gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
+                                 static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT),
+                                 static_cast<gint64>(seconds * GST_SECOND));
+}
+
+void TZnPipeline::WatchAppSink(GstElement* appsink) {
+  if (!appsink || !context_) return;
+  GstAppSinkCallbacks callbacks{};
+  callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
+    const TContextRef& context = *static_cast<TContextRef*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample) return GST_FLOW_OK;
+    const QImage frame = FrameOf(sample);
+    gst_sample_unref(sample);
+    if (!frame.isNull()) context->Post([frame](TZnPipeline* owner) { emit owner->FrameReady(frame); }, context);
+    return GST_FLOW_OK;
+  };
+  // The preroll frame is shown too: a paused video shows its first picture.
+  callbacks.new_preroll = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
+    const TContextRef& context = *static_cast<TContextRef*>(data);
+    GstSample* sample = gst_app_sink_pull_preroll(sink);
+    if (!sample) return GST_FLOW_OK;
+    const QImage frame = FrameOf(sample);
+    gst_sample_unref(sample);
+    if (!frame.isNull()) context->Post([frame](TZnPipeline* owner) { emit owner->FrameReady(frame); }, context);
+    return GST_FLOW_OK;
+  };
+  gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new TContextRef(context_), FreeContext);
+}

@@ -1,0 +1,248 @@
+// The file player on generated media (ffmpeg at test time), offscreen: the
+// frames come through the app sink and are read from the video surface.
+#include <gtest/gtest.h>
+
+#include <gst/gst.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+
+#include "TestWait.h"
+#include "media/ZnFilePlayer.h"
+#include "media/ZnUtil.h"
+#include "media/ZnVideoOutput.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+QTemporaryDir* media = nullptr;
+
+QString Media(const QString& name) { return media->filePath(name); }
+
+// ffmpeg args after "-y -loglevel error"; false when ffmpeg fails.
+bool Ffmpeg(const QStringList& args) {
+  QProcess p;
+  p.start("ffmpeg", QStringList{"-y", "-loglevel", "error"} + args);
+  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A clip of one colour, 320 x 240, with a tone.
+bool Clip(const QString& name, const char* colour, double seconds, const QStringList& codec) {
+  const QString length = QString::number(seconds);
+  return Ffmpeg(QStringList{"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=320x240:r=25:d=%2").arg(colour, length),
+                            "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(length)} +
+                codec + QStringList{"-shortest", Media(name)});
+}
+
+bool Picture(const QString& name, const char* colour) {
+  return Ffmpeg({"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=160x120:d=1").arg(colour), "-frames:v", "1",
+                 Media(name)});
+}
+
+// Reads what the player sets on its pipeline.
+class TProbePlayer : public TZnFilePlayer {
+ public:
+  double Gain() const {
+    double gain = -1;
+    if (Pipeline.Element()) g_object_get(Pipeline.Element(), "volume", &gain, nullptr);
+    return gain;
+  }
+};
+
+// The colour in the middle of the video surface is near the expected one.
+bool ShowsColour(const TZnVideoOutput* output, QColor expected) {
+  if (!output || output->CurrentImage().isNull()) return false;
+  const QImage& image = output->CurrentImage();
+  const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+  return std::abs(c.red() - expected.red()) < 40 && std::abs(c.green() - expected.green()) < 40 &&
+         std::abs(c.blue() - expected.blue()) < 40;
+}
+
+class FilePlayerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) return;
+    media = new QTemporaryDir;
+    const bool made =
+        Clip("red.mp4", "red", 1, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}) &&
+        Clip("green.mpg", "lime", 1, {"-c:v", "mpeg2video", "-c:a", "mp2"}) &&
+        Clip("blue.wmv", "blue", 1, {"-c:v", "wmv2", "-c:a", "wmav2"}) &&
+        Clip("yellow.avi", "yellow", 1, {"-c:v", "mpeg4", "-c:a", "mp3"}) &&
+        Clip("long.mp4", "white", 4, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}) &&
+        Clip("short.mp4", "black", 0.3, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}) &&
+        Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", Media("tone.wav")}) &&
+        Picture("red.jpg", "red") && Picture("lime.bmp", "lime") && Picture("blue.gif", "blue");
+    ASSERT_TRUE(made) << "ffmpeg could not make the test media";
+    QFile bad(Media("broken.mp4"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(4096, 'x'));
+    bad.close();
+    QFile::copy(Media("broken.mp4"), Media("broken.jpg"));
+  }
+  static void TearDownTestSuite() {
+    delete media;
+    media = nullptr;
+  }
+  void SetUp() override {
+    if (!media) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+    qputenv("ZN_AUDIO_SINK", "fakesink sync=true");
+    owner_.resize(640, 480);
+    owner_.show();
+    // The bar gives the player its window once; commands use it.
+    player_.Open(&owner_);
+    connect();
+    ClearShownMessages();
+  }
+  void connect() {
+    QObject::connect(&player_, &TZnMediaPlayer::GraphEvent, [this](int code) { events_.append(code); });
+    QObject::connect(&player_, &TZnMediaPlayer::StatusText, [this](const QString& text) { status_ = text; });
+    QObject::connect(&player_, &TZnFilePlayer::FileOpened,
+                     [this](const QString& name, double duration) { opened_.append({name, duration}); });
+  }
+  void Play(const QString& name) {
+    player_.SetFileName(Media(name));
+    player_.Command(fcPlay);
+  }
+
+  QWidget owner_;
+  TProbePlayer player_;
+  QList<int> events_;
+  QString status_;
+  QList<QPair<QString, double>> opened_;
+};
+
+}  // namespace
+
+TEST_F(FilePlayerTest, PlaysEachKindOfFileAndShowsIt) {
+  const struct {
+    const char* file;
+    QColor colour;
+    bool video;
+  } cases[] = {
+      {"red.mp4", Qt::red, true},    {"green.mpg", QColor(0, 255, 0), true}, {"blue.wmv", Qt::blue, true},
+      {"yellow.avi", Qt::yellow, true}, {"red.jpg", Qt::red, false},          {"lime.bmp", QColor(0, 255, 0), false},
+      {"blue.gif", Qt::blue, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    events_.clear();
+    opened_.clear();
+    Play(c.file);
+    ASSERT_EQ(player_.State, 1);
+    ASSERT_FALSE(opened_.isEmpty());
+    EXPECT_EQ(opened_.last().first, Media(c.file));
+    EXPECT_TRUE(WaitUntil([&] { return ShowsColour(player_.Output(), c.colour); }, 5000));
+    if (c.video) {
+      EXPECT_NEAR(opened_.last().second, 100, 15);  // hundredths of a second
+      // The size comes from the stream itself.
+      EXPECT_EQ(QSize(player_.VideoWidth, player_.VideoHeight), QSize(320, 240));
+      // The end: stopped, the last frame still shown, the bars told.
+      ASSERT_TRUE(WaitUntil([&] { return events_.contains(geComplete); }, 5000));
+      EXPECT_EQ(player_.State, 2);
+      EXPECT_TRUE(ShowsColour(player_.Output(), c.colour));
+    } else {
+      EXPECT_EQ(opened_.last().second, 0);
+      EXPECT_EQ(QSize(player_.VideoWidth, player_.VideoHeight), QSize(160, 120));
+      // A picture never ends by itself: the bar ends it after its time.
+      QThread::msleep(300);
+      WaitUntil([] { return false; }, 200);
+      EXPECT_TRUE(events_.isEmpty());
+    }
+  }
+  // Sound alone plays and ends too.
+  events_.clear();
+  Play("tone.wav");
+  EXPECT_EQ(player_.State, 1);
+  EXPECT_TRUE(WaitUntil([&] { return events_.contains(geComplete); }, 5000));
+}
+
+TEST_F(FilePlayerTest, MissingAndBrokenFilesLeaveThePlayerClosed) {
+  Play("gone.mp4");
+  EXPECT_EQ(player_.State, 0);
+  EXPECT_TRUE(status_.isEmpty());  // a missing file is silent
+  for (const QPair<QString, double>& o : opened_) EXPECT_TRUE(o.first.isEmpty());
+
+  for (const char* file : {"broken.mp4", "broken.jpg"}) {
+    SCOPED_TRACE(file);
+    status_.clear();
+    Play(file);
+    EXPECT_EQ(player_.State, 0);
+    EXPECT_TRUE(status_.startsWith("파일을 플레이 하는데 실패하였습니다")) << status_.toStdString();
+    EXPECT_TRUE(status_.endsWith(Media(file)));
+  }
+  // Nothing waits for a click.
+  EXPECT_TRUE(ShownMessages().isEmpty());
+  // The player still plays afterwards.
+  Play("red.jpg");
+  EXPECT_EQ(player_.State, 1);
+}
+
+TEST_F(FilePlayerTest, PauseResumeAndStop) {
+  player_.Command(fcPauseResume);  // nothing open: nothing happens
+  EXPECT_EQ(player_.State, 0);
+  Play("long.mp4");
+  ASSERT_EQ(player_.State, 1);
+  player_.Command(fcPauseResume);
+  EXPECT_EQ(player_.State, 3);
+  WaitUntil([] { return false; }, 300);
+  const double paused = player_.Position();
+  WaitUntil([] { return false; }, 300);
+  EXPECT_NEAR(player_.Position(), paused, 1);
+  player_.Command(fcPauseResume);
+  EXPECT_EQ(player_.State, 1);
+  EXPECT_TRUE(WaitUntil([&] { return player_.Position() > paused + 10; }, 3000));
+  opened_.clear();
+  player_.Command(fcStop);
+  EXPECT_EQ(player_.State, 0);
+  ASSERT_EQ(opened_.size(), 1);
+  EXPECT_TRUE(opened_[0].first.isEmpty());
+  EXPECT_TRUE(player_.FileName.isEmpty());
+}
+
+TEST_F(FilePlayerTest, VolumeHoldsAcrossItems) {
+  // A call lowers the media volume while one item plays; the next item
+  // starts at the lowered volume, not at full.
+  player_.SetVolumeLevel(30);
+  Play("long.mp4");
+  EXPECT_DOUBLE_EQ(player_.Gain(), 1.0);
+  player_.SetVolumeLevel(15);
+  EXPECT_NEAR(player_.Gain(), AttenuationToGain(-302), 1e-6);
+  Play("red.mp4");
+  EXPECT_NEAR(player_.Gain(), AttenuationToGain(-302), 1e-6);
+  player_.SetVolume(-10000);
+  Play("long.mp4");
+  EXPECT_EQ(player_.Gain(), 0.0);
+}
+
+TEST_F(FilePlayerTest, TheEndOfTheLastItemNeverEndsTheNext) {
+  Play("short.mp4");
+  ASSERT_EQ(player_.State, 1);
+  // The short clip ends while the GUI thread is busy elsewhere: its end is
+  // waiting in the queue when the next item starts.
+  QThread::msleep(1500);
+  Play("long.mp4");
+  ASSERT_EQ(player_.State, 1);
+  events_.clear();
+  WaitUntil([] { return false; }, 1000);
+  EXPECT_TRUE(events_.isEmpty());
+  EXPECT_EQ(player_.State, 1);
+}
+
+TEST_F(FilePlayerTest, VideoIsPlacedPerAspectModeAndFollowsTheOwner) {
+  owner_.resize(1000, 600);
+  Play("long.mp4");
+  player_.SetAspectMode(am4x3);
+  EXPECT_EQ(player_.GetVideoPosition(), QRect(100, 0, 800, 600));
+  owner_.resize(800, 900);
+  EXPECT_EQ(player_.GetVideoPosition(), QRect(0, 150, 800, 600));
+  // Crop uses the video's own size (320 x 240), measured from the stream.
+  owner_.resize(800, 400);
+  player_.SetAspectMode(amCrop);
+  EXPECT_EQ(player_.GetVideoPosition(), QRect(0, -100, 800, 600));
+}
