@@ -9,20 +9,17 @@
 
 namespace {
 
-// The first of the sinks that works on this display: XVideo where the X
-// server has it, otherwise plain X images.
+// XVideo, where the X server has it: the card scales the video to the
+// window. Plain X images are not scaled by their sink, so without XVideo the
+// frames are painted here instead.
 GstElement* MakeOverlaySink() {
-  for (const char* factory : {"xvimagesink", "ximagesink"}) {
-    GstElement* sink = gst_element_factory_make(factory, nullptr);
-    if (!sink) continue;
-    gst_object_ref_sink(sink);
-    if (gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
-      gst_element_set_state(sink, GST_STATE_NULL);
-      return sink;
-    }
-    gst_element_set_state(sink, GST_STATE_NULL);
-    gst_object_unref(sink);
-  }
+  GstElement* sink = gst_element_factory_make("xvimagesink", nullptr);
+  if (!sink) return nullptr;
+  gst_object_ref_sink(sink);
+  const bool works = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+  gst_element_set_state(sink, GST_STATE_NULL);
+  if (works) return sink;
+  gst_object_unref(sink);
   return nullptr;
 }
 
@@ -30,7 +27,7 @@ GstElement* MakeOverlaySink() {
 
 TZnVideoOutput::TZnVideoOutput(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("ZnVideoOutput"));
-  overlay_ = QGuiApplication::platformName() == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("ZN_VIDEO_IMAGES");
+  overlay_ = QGuiApplication::platformName() == QLatin1String("xcb");
   if (overlay_) {
     // The sink paints the native window; Qt must not paint over it.
     setAttribute(Qt::WA_NativeWindow);

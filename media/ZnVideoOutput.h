@@ -1,9 +1,9 @@
 #pragma once
 // The surface the media area's video and pictures appear on: a child of the
-// video owner, placed by the player per aspect mode. On an X display the
-// video sink draws into its native window through the video overlay;
-// elsewhere (offscreen, tests) frames come from an app sink and are painted
-// here. Pictures are always painted here.
+// video owner, placed by the player per aspect mode. On an X display with
+// XVideo the video sink draws into its native window through the video
+// overlay; elsewhere (no XVideo, offscreen, tests) frames come from an app
+// sink and are painted here, scaled. Pictures are always painted here.
 #include <QImage>
 #include <QWidget>
 
@@ -16,8 +16,6 @@ class TZnVideoOutput : public QWidget {
  public:
   explicit TZnVideoOutput(QWidget* owner);
 
-  // Whether video goes through the overlay of a native window.
-  bool UsesOverlay() const { return overlay_; }
   // A video sink for a pipeline of pipeline, which gets the window or the
   // frames; null when no sink can be made. keepAspect: the sink keeps the
   // video's ratio inside this window (letter box).
