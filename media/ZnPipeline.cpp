@@ -79,6 +79,14 @@ QImage FrameOf(GstSample* sample) {
   return frame;
 }
 
+// Hands a sample of the app sink to the GUI thread as a frame; takes the sample.
+void PostFrame(const TContextRef& context, GstSample* sample) {
+  if (!sample) return;
+  const QImage frame = FrameOf(sample);
+  gst_sample_unref(sample);
+  if (!frame.isNull()) context->Post([frame](TZnPipeline* owner) { emit owner->FrameReady(frame); }, context);
+}
+
 }  // namespace
 
 TZnPipeline::TZnPipeline(QObject* parent) : QObject(parent) {}
@@ -157,22 +165,12 @@ void TZnPipeline::WatchAppSink(GstElement* appsink) {
   if (!appsink || !context_) return;
   GstAppSinkCallbacks callbacks{};
   callbacks.new_sample = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
-    const TContextRef& context = *static_cast<TContextRef*>(data);
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (!sample) return GST_FLOW_OK;
-    const QImage frame = FrameOf(sample);
-    gst_sample_unref(sample);
-    if (!frame.isNull()) context->Post([frame](TZnPipeline* owner) { emit owner->FrameReady(frame); }, context);
+    PostFrame(*static_cast<TContextRef*>(data), gst_app_sink_pull_sample(sink));
     return GST_FLOW_OK;
   };
   // The preroll frame is shown too: a paused video shows its first picture.
   callbacks.new_preroll = [](GstAppSink* sink, gpointer data) -> GstFlowReturn {
-    const TContextRef& context = *static_cast<TContextRef*>(data);
-    GstSample* sample = gst_app_sink_pull_preroll(sink);
-    if (!sample) return GST_FLOW_OK;
-    const QImage frame = FrameOf(sample);
-    gst_sample_unref(sample);
-    if (!frame.isNull()) context->Post([frame](TZnPipeline* owner) { emit owner->FrameReady(frame); }, context);
+    PostFrame(*static_cast<TContextRef*>(data), gst_app_sink_pull_preroll(sink));
     return GST_FLOW_OK;
   };
   gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, new TContextRef(context_), FreeContext);
