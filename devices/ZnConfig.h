@@ -46,6 +46,9 @@ class TZnConfig {
   void LoadState();
   void SaveState();
 
+  // The data module the options are read and written through.
+  TDmZnData& Data() const { return data_; }
+
   // The first entry named exactly so, or none.
   const TZnProcValue* FindPictureSetting(const QString& sourceName) const;
 

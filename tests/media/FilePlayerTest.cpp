@@ -4,15 +4,10 @@
 
 #include <gst/gst.h>
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 
+#include "TestMedia.h"
 #include "TestWait.h"
 #include "media/ZnFilePlayer.h"
 #include "media/ZnUtil.h"
@@ -21,29 +16,9 @@
 
 namespace {
 
-QTemporaryDir* media = nullptr;
+TestMedia* media = nullptr;
 
-QString Media(const QString& name) { return media->filePath(name); }
-
-// ffmpeg args after "-y -loglevel error"; false when ffmpeg fails.
-bool Ffmpeg(const QStringList& args) {
-  QProcess p;
-  p.start("ffmpeg", QStringList{"-y", "-loglevel", "error"} + args);
-  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A clip of one colour, 320 x 240, with a tone.
-bool Clip(const QString& name, const char* colour, double seconds, const QStringList& codec) {
-  const QString length = QString::number(seconds);
-  return Ffmpeg(QStringList{"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=320x240:r=25:d=%2").arg(colour, length),
-                            "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(length)} +
-                codec + QStringList{"-shortest", Media(name)});
-}
-
-bool Picture(const QString& name, const char* colour) {
-  return Ffmpeg({"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=160x120:d=1").arg(colour), "-frames:v", "1",
-                 Media(name)});
-}
+QString Media(const QString& name) { return media->Path(name); }
 
 // Reads what the player sets on its pipeline.
 class TProbePlayer : public TZnFilePlayer {
@@ -67,23 +42,16 @@ bool ShowsColour(const TZnVideoOutput* output, QColor expected) {
 class FilePlayerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (QStandardPaths::findExecutable("ffmpeg").isEmpty()) return;
-    media = new QTemporaryDir;
+    if (!TestMedia::Available()) return;
+    media = new TestMedia;
     const bool made =
-        Clip("red.mp4", "red", 1, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}) &&
-        Clip("green.mpg", "lime", 1, {"-c:v", "mpeg2video", "-c:a", "mp2"}) &&
-        Clip("blue.wmv", "blue", 1, {"-c:v", "wmv2", "-c:a", "wmav2"}) &&
-        Clip("yellow.avi", "yellow", 1, {"-c:v", "mpeg4", "-c:a", "mp3"}) &&
-        Clip("long.mp4", "white", 4, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}) &&
-        Clip("short.mp4", "black", 0.3, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}) &&
-        Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=0.5", Media("tone.wav")}) &&
-        Picture("red.jpg", "red") && Picture("lime.bmp", "lime") && Picture("blue.gif", "blue");
+        media->Mp4("red.mp4", "red", 1) && media->Clip("green.mpg", "lime", 1, {"-c:v", "mpeg2video", "-c:a", "mp2"}) &&
+        media->Clip("blue.wmv", "blue", 1, {"-c:v", "wmv2", "-c:a", "wmav2"}) &&
+        media->Clip("yellow.avi", "yellow", 1, {"-c:v", "mpeg4", "-c:a", "mp3"}) &&
+        media->Mp4("long.mp4", "white", 4) && media->Mp4("short.mp4", "black", 0.3) && media->Tone("tone.wav", 0.5) &&
+        media->Picture("red.jpg", "red") && media->Picture("lime.bmp", "lime") && media->Picture("blue.gif", "blue") &&
+        media->Garbage("broken.mp4") && media->Garbage("broken.jpg");
     ASSERT_TRUE(made) << "ffmpeg could not make the test media";
-    QFile bad(Media("broken.mp4"));
-    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-    bad.write(QByteArray(4096, 'x'));
-    bad.close();
-    QFile::copy(Media("broken.mp4"), Media("broken.jpg"));
   }
   static void TearDownTestSuite() {
     delete media;

@@ -1,0 +1,242 @@
+#include "mediacontrol/ZnFileControl.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "clinicdb/ZnData.h"
+#include "devices/ZnConfig.h"
+#include "media/ZnFilePlayer.h"
+#include "mediacontrol/ZnImageButton.h"
+
+namespace {
+
+constexpr int kTickMs = 200;
+const QString kVolumeOption = QStringLiteral("FILEVOLUME");
+
+bool IsFlash(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("swf"), Qt::CaseInsensitive) == 0; }
+
+// A Flash movie with a video of the same name beside it plays the video.
+QString Substituted(const QString& path) {
+  if (!IsFlash(path)) return path;
+  const QFileInfo info(path);
+  const QString avi = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".avi");
+  return QFileInfo::exists(avi) ? avi : path;
+}
+
+}  // namespace
+
+TZnFileControl::TZnFileControl(QWidget* parent) : TZnMediaControl(parent) {
+  TickTimer.setInterval(kTickMs);
+  connect(&TickTimer, &QTimer::timeout, this, &TZnFileControl::Tick);
+  TickTimer.start();
+  PlayButton = AddButton(10, 0, QStringLiteral("재생(Ctrl+P)"), QString(), [this] { PlayCurrent(); }, false, 3010, 3004, 41, 41);
+  StopButton = AddButton(58, 0, QStringLiteral("정지(Ctrl+S)"), QString(), [this] { StopCurrent(); }, false, 3011, 3005, 41, 41);
+  PrevButton = AddButton(10, 45, QStringLiteral("이전 파일(Ctrl+B)"), QString(), [this] { PlayPrevious(); }, false, 3012, 3006, 41, 41);
+  NextButton = AddButton(58, 45, QStringLiteral("다음 파일(Ctrl+F)"), QString(), [this] { PlayNext(); }, false, 3013, 3007, 41, 41);
+  EditButton = AddButton(12, 95, QStringLiteral("재생할 동영상파일 목록 편집(Ctrl+O)"), QString(), nullptr, true, 3014, 3008, 18, 37);
+  RepeatButton = AddButton(60, 95, QStringLiteral("반복 재생(Ctrl+T)"), QString(), [this] { ToggleRepeat(); }, false, 3015, 3009, 18, 37);
+  SetJPEGImage(4015);
+}
+
+TZnFileControl::~TZnFileControl() { DestroyPlayers(); }
+
+void TZnFileControl::CreatePlayers() {
+  if (FilePlayer) return;
+  FilePlayer = new TZnFilePlayer(this);
+  FilePlayer->SetConfig(Config);
+  connect(FilePlayer, &TZnFilePlayer::FileOpened, this, &TZnFileControl::FileOpened);
+  connect(FilePlayer, &TZnMediaPlayer::GraphEvent, this, &TZnFileControl::PlaybackEvent);
+  connect(FilePlayer, &TZnMediaPlayer::StatusText, this, &TZnFileControl::PlayerStatus);
+  Player = FilePlayer;
+  SetVolumeLevel(Config ? Config->Data().GetPanelOptionNumberOr(kVolumeOption, 0) : 0);
+}
+
+void TZnFileControl::DestroyPlayers() {
+  TickTimer.stop();
+  ++advance_;
+  if (FilePlayer) {
+    if (Config) Config->Data().SetPanelOption(kVolumeOption, QString::number(VolumeLevel), Config->Data().GetPanelKey());
+    delete FilePlayer;
+  }
+  FilePlayer = nullptr;
+  Player = nullptr;
+}
+
+void TZnFileControl::AssignConfig(TZnConfig* config) {
+  TZnMediaControl::AssignConfig(config);
+  RepeatPlay = config && config->RepeatFiles;
+  if (FilePlayer) FilePlayer->SetConfig(config);
+}
+
+QStringList* TZnFileControl::Playlist() const { return Config ? &Config->PlayFiles : nullptr; }
+
+void TZnFileControl::PlayerStatus(const QString& text) { emit StatusChanged(text); }
+
+bool TZnFileControl::Start(const QString& path) {
+  if (!FilePlayer) return false;
+  FilePlayer->SetFileName(path);
+  QCoreApplication::processEvents();
+  FilePlayer->Command(fcPlay);
+  return FilePlayer->State != 0;
+}
+
+void TZnFileControl::PlayCurrent() {
+  QStringList* list = Playlist();
+  if (!list || FileIndex < 0 || FileIndex >= list->size()) return;
+  StopCurrent();
+  SingleFile = false;
+  const QString item = (*list)[FileIndex];
+  const QString title = QFileInfo(item).fileName();
+  // The playlist keeps the video that stands in for a Flash movie.
+  CurrentFile = Substituted(item);
+  (*list)[FileIndex] = CurrentFile;
+  if (!Start(CurrentFile)) {
+    SkipFailed();
+    return;
+  }
+  failedInRow_ = 0;
+  reportedNothing_ = false;
+  emit TitleChanged(title);
+}
+
+void TZnFileControl::SkipFailed() {
+  const QStringList* list = Playlist();
+  if (!QFileInfo::exists(CurrentFile)) {
+    const QString text = QStringLiteral("파일이 없습니다: ") + CurrentFile;
+    qWarning("media: %s", qPrintable(text));
+    emit StatusChanged(text);
+  }
+  if (!list || ++failedInRow_ >= list->size()) {
+    if (!reportedNothing_) {
+      reportedNothing_ = true;
+      const QString text = QStringLiteral("재생 목록에 재생할 수 있는 파일이 없습니다.");
+      qWarning("media: %s", qPrintable(text));
+      emit StatusChanged(text);
+    }
+    failedInRow_ = 0;
+    return;
+  }
+  // Soon, not now: the event loop runs between items, and a stop or a
+  // new choice in the meantime cancels the skip.
+  QTimer::singleShot(0, this, [this, ticket = ++advance_] {
+    if (ticket == advance_) PlayNext();
+  });
+}
+
+void TZnFileControl::StopCurrent() {
+  ++advance_;
+  if (FilePlayer) FilePlayer->Command(fcStop);
+}
+
+void TZnFileControl::PlayPrevious() {
+  const QStringList* list = Playlist();
+  if (!list || FileIndex <= 0 || FileIndex >= list->size()) return;
+  StopCurrent();
+  --FileIndex;
+  PlayCurrent();
+}
+
+void TZnFileControl::PlayNext() {
+  const QStringList* list = Playlist();
+  if (!list || list->isEmpty()) return;
+  if (FileIndex < 0 || FileIndex >= list->size() - 1) {
+    if (!RepeatPlay) {
+      // The end of a pass in which something failed: nothing more to try.
+      failedInRow_ = 0;
+      return;
+    }
+    StopCurrent();
+    FileIndex = 0;
+  } else {
+    StopCurrent();
+    ++FileIndex;
+  }
+  PlayCurrent();
+}
+
+void TZnFileControl::PlayFromStart() {
+  FileIndex = 0;
+  PlayCurrent();
+}
+
+void TZnFileControl::PlaySingle(const QString& path) {
+  SingleFile = true;
+  StopCurrent();
+  CurrentFile = Substituted(path);
+  if (Start(CurrentFile)) emit TitleChanged(QFileInfo(path).fileName());
+}
+
+void TZnFileControl::PlayFile(const QString& path) {
+  SingleFile = false;
+  PlaySingle(path);
+}
+
+void TZnFileControl::ToggleRepeat() {
+  RepeatPlay = !RepeatPlay;
+  if (Config) Config->RepeatFiles = RepeatPlay;
+  emit RepeatChanged(RepeatPlay);
+}
+
+void TZnFileControl::TogglePause() {
+  if (!FilePlayer) return;
+  FilePlayer->Command(fcPauseResume);
+  if (TickTimer.isActive())
+    TickTimer.stop();
+  else
+    TickTimer.start();
+}
+
+void TZnFileControl::BtnFileLeftClick() {
+  if (!FilePlayer || FilePlayer->State != 1) return;
+  const double position = FilePlayer->Position();
+  FilePlayer->SetPosition(position < 500 ? 10 : position - 500);
+}
+
+void TZnFileControl::BtnFileRightclick() {
+  if (FilePlayer && FilePlayer->State == 1) FilePlayer->SetPosition(FilePlayer->Position() + 500);
+}
+
+void TZnFileControl::FileOpened(const QString& name, double duration) {
+  Q_UNUSED(duration);
+  if (name.isEmpty()) {
+    TickTimer.stop();
+    return;
+  }
+  TickTimer.start();
+  ElapsedMs = 0;
+  emit StatusChanged(QString());
+  emit TitleChanged(QFileInfo(name).fileName());
+}
+
+void TZnFileControl::PlaybackEvent(int code) {
+  // A failure in the middle of an item ends it like its end does: the list
+  // goes on rather than stopping on an unattended screen.
+  if (code != geComplete && code != geErrorAbort) return;
+  emit TitleChanged(QString());
+  if (!SingleFile) PlayNext();
+}
+
+void TZnFileControl::Tick() {
+  if (!FilePlayer || FilePlayer->State == 0) return;
+  ElapsedMs += kTickMs;
+  // A picture shows for its display time and a second more.
+  const int seconds = Config ? Config->PictureSeconds : 3;
+  if (FilePlayer->IsPicture() && ElapsedMs / 1000 > seconds && !SingleFile) PlayNext();
+}
+
+void TZnFileControl::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
+  if (!FilePlayer) return;
+  if (key == Qt::Key_Space) {
+    TogglePause();
+    return;
+  }
+  if (!(modifiers & Qt::ControlModifier)) return;
+  switch (key) {
+    case Qt::Key_B: PlayPrevious(); break;
+    case Qt::Key_F: PlayNext(); break;
+    case Qt::Key_P: PlayCurrent(); break;
+    case Qt::Key_S: StopCurrent(); break;
+    case Qt::Key_T: ToggleRepeat(); break;
+    default: break;
+  }
+}

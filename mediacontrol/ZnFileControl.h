@@ -1,0 +1,79 @@
+#pragma once
+// The control bar of file mode: plays the settings' playlist (videos, sounds
+// and pictures) one item after the other, repeats it when asked, shows a
+// picture for its display time, and answers the keyboard. An item that is
+// missing or cannot be played is logged, shown in the status and skipped;
+// after a whole pass with nothing playable the bar stops and says so once.
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "mediacontrol/ZnMediaControl.h"
+
+class TZnFilePlayer;
+class TZnImageButton;
+
+class TZnFileControl : public TZnMediaControl {
+  Q_OBJECT
+
+ public:
+  explicit TZnFileControl(QWidget* parent = nullptr);
+  ~TZnFileControl() override;
+
+  void CreatePlayers() override;
+  void DestroyPlayers() override;
+  void AssignConfig(TZnConfig* config) override;
+  void KeyPressed(int key, Qt::KeyboardModifiers modifiers) override;
+  void PlayerStatus(const QString& text) override;
+
+  // The playlist item at FileIndex.
+  void PlayCurrent();
+  void StopCurrent();
+  void PlayPrevious();
+  // The next item; after the last one the first again only with RepeatPlay.
+  void PlayNext();
+  void PlayFromStart();
+  // One file outside the playlist; it does not advance when it ends.
+  void PlaySingle(const QString& path);
+  void PlayFile(const QString& path);
+  void ToggleRepeat();
+  void TogglePause();
+  // Five seconds back or forward in the running video.
+  void BtnFileLeftClick();
+  void BtnFileRightclick();
+
+  bool RepeatPlay = false;
+  TZnFilePlayer* FilePlayer = nullptr;
+  int FileIndex = 0;
+  QTimer TickTimer;
+  int ElapsedMs = 0;
+  bool SingleFile = false;
+  QString CurrentFile;
+  TZnImageButton* PlayButton = nullptr;
+  TZnImageButton* StopButton = nullptr;
+  TZnImageButton* PrevButton = nullptr;
+  TZnImageButton* NextButton = nullptr;
+  TZnImageButton* EditButton = nullptr;
+  TZnImageButton* RepeatButton = nullptr;
+
+ signals:
+  // The name of the item playing; empty when playback ended.
+  void TitleChanged(const QString& title);
+  void RepeatChanged(bool repeat);
+  // What went wrong with the item (or empty when an item plays).
+  void StatusChanged(const QString& text);
+
+ private:
+  QStringList* Playlist() const;
+  // Plays path (already substituted) with the file player; whether it opened.
+  bool Start(const QString& path);
+  // The item could not be played: the next one, soon, unless a whole pass failed.
+  void SkipFailed();
+  void FileOpened(const QString& name, double duration);
+  void PlaybackEvent(int code);
+  void Tick();
+
+  int failedInRow_ = 0;        // playlist items in a row that did not play
+  bool reportedNothing_ = false;
+  quint64 advance_ = 0;        // a deferred skip runs only while this is unchanged
+};

@@ -1,0 +1,192 @@
+// The file mode's playlist on generated media, with the settings of a panel
+// of a clinic of its own (offscreen).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QWidget>
+
+#include "TestClinic.h"
+#include "TestMedia.h"
+#include "TestWait.h"
+#include "clinicdb/ZnData.h"
+#include "devices/ZnConfig.h"
+#include "media/ZnFilePlayer.h"
+#include "mediacontrol/ZnFileControl.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+TestMedia* media = nullptr;
+
+class FileControlTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!TestMedia::Available()) return;
+    media = new TestMedia;
+    const bool made = media->Mp4("a.mp4", "red", 0.4) && media->Mp4("b.mp4", "blue", 0.4) &&
+                      media->Picture("p.jpg", "lime") && media->Mp4("movie.avi", "yellow", 0.4) &&
+                      media->Mp4("long.mp4", "white", 5) && media->Garbage("broken.mp4");
+    ASSERT_TRUE(made) << "ffmpeg could not make the test media";
+    QFile::copy(media->Path("broken.mp4"), media->Path("movie.swf"));
+  }
+  static void TearDownTestSuite() {
+    delete media;
+    media = nullptr;
+  }
+  void SetUp() override {
+    REQUIRE_TEST_SERVER();
+    if (!media) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+    qputenv("ZN_AUDIO_SINK", "fakesink sync=true");
+    clinic_ = std::make_unique<TestClinicSchema>();
+    folder_.UseClinic(*clinic_);
+    data_ = std::make_unique<TDmZnData>();
+    data_->SetPanelKey("P1");
+    config_ = std::make_unique<TZnConfig>(*data_);
+    config_->PictureSeconds = 0;  // a picture shows for one second
+    owner_.resize(320, 240);
+    owner_.show();
+    bar_ = std::make_unique<TZnFileControl>();
+    bar_->AssignConfig(config_.get());
+    // The title comes when the file opens and again when the item starts:
+    // one entry per item.
+    QObject::connect(bar_.get(), &TZnFileControl::TitleChanged, [this](const QString& t) {
+      if (!t.isEmpty() && (titles_.isEmpty() || titles_.last() != t || last_.isEmpty())) titles_.append(t);
+      last_ = t;
+    });
+    QObject::connect(bar_.get(), &TZnFileControl::StatusChanged, [this](const QString& t) {
+      if (!t.isEmpty()) status_.append(t);
+    });
+    bar_->Activate(&owner_);
+    ClearShownMessages();
+  }
+  void TearDown() override {
+    if (bar_) bar_->Deactivate();
+  }
+  void Playlist(const QStringList& names) {
+    config_->PlayFiles.clear();
+    for (const QString& name : names) config_->PlayFiles.append(media->Path(name));
+  }
+  // Runs the event loop for ms.
+  static void Run(int ms) { WaitUntil([] { return false; }, ms); }
+
+  std::unique_ptr<TestClinicSchema> clinic_;
+  TestProductFolder folder_;
+  std::unique_ptr<TDmZnData> data_;
+  std::unique_ptr<TZnConfig> config_;
+  QWidget owner_;
+  std::unique_ptr<TZnFileControl> bar_;
+  QStringList titles_;
+  QString last_;  // the last title, empty after an item ended
+  QStringList status_;
+};
+
+}  // namespace
+
+TEST_F(FileControlTest, PlaysThePlaylistInOrderAndRepeatsOnlyWhenAsked) {
+  Playlist({"a.mp4", "p.jpg", "b.mp4"});
+  bar_->PlayFromStart();
+  // Videos end by themselves, the picture after its time.
+  ASSERT_TRUE(WaitUntil([&] { return titles_.size() >= 3; }, 10000));
+  Run(1500);
+  EXPECT_EQ(titles_, QStringList({"a.mp4", "p.jpg", "b.mp4"}));
+  EXPECT_EQ(bar_->FileIndex, 2);
+
+  titles_.clear();
+  bar_->ToggleRepeat();
+  EXPECT_TRUE(config_->RepeatFiles);
+  bar_->PlayNext();  // from the last item: the first again
+  ASSERT_TRUE(WaitUntil([&] { return titles_.size() >= 4; }, 10000));
+  EXPECT_EQ(titles_.mid(0, 4), QStringList({"a.mp4", "p.jpg", "b.mp4", "a.mp4"}));
+  EXPECT_TRUE(status_.isEmpty()) << status_.join('|').toStdString();
+}
+
+TEST_F(FileControlTest, EmptyPlaylistAndTheEndsOfTheListDoNothing) {
+  bar_->PlayCurrent();
+  bar_->PlayNext();
+  bar_->PlayPrevious();
+  EXPECT_EQ(bar_->FilePlayer->State, 0);
+  Playlist({"long.mp4", "a.mp4"});
+  bar_->PlayFromStart();
+  bar_->PlayPrevious();  // at the first item
+  EXPECT_EQ(bar_->FileIndex, 0);
+  EXPECT_EQ(bar_->FilePlayer->FileName, media->Path("long.mp4"));
+  bar_->PlayNext();
+  bar_->PlayNext();  // at the last item, repeat off
+  EXPECT_EQ(bar_->FileIndex, 1);
+}
+
+TEST_F(FileControlTest, MissingAndBrokenItemsAreSkipped) {
+  Playlist({"gone.mp4", "a.mp4", "broken.mp4", "b.mp4"});
+  bar_->PlayFromStart();
+  ASSERT_TRUE(WaitUntil([&] { return titles_.size() >= 2; }, 10000));
+  EXPECT_EQ(titles_, QStringList({"a.mp4", "b.mp4"}));
+  ASSERT_EQ(status_.size(), 2);
+  EXPECT_TRUE(status_[0].contains(media->Path("gone.mp4")));
+  EXPECT_TRUE(status_[1].contains(media->Path("broken.mp4")));
+  // The playlist keeps them: the share may be back tomorrow.
+  EXPECT_EQ(config_->PlayFiles.size(), 4);
+  EXPECT_TRUE(ShownMessages().isEmpty());
+}
+
+TEST_F(FileControlTest, NothingPlayableStopsAfterOnePassAndSaysSoOnce) {
+  Playlist({"gone.mp4", "broken.mp4", "gone2.mp4"});
+  bar_->ToggleRepeat();  // even with repeat on, no endless round
+  bar_->PlayFromStart();
+  Run(1500);
+  EXPECT_EQ(status_.count("재생 목록에 재생할 수 있는 파일이 없습니다."), 1);
+  EXPECT_EQ(bar_->FilePlayer->State, 0);
+  const qsizetype said = status_.size();
+  Run(500);
+  EXPECT_EQ(status_.size(), said);
+}
+
+TEST_F(FileControlTest, PauseHoldsThePictureAndTheTickCount) {
+  Playlist({"p.jpg", "a.mp4"});
+  bar_->PlayFromStart();
+  ASSERT_EQ(titles_, QStringList({"p.jpg"}));
+  bar_->KeyPressed(Qt::Key_Space, Qt::NoModifier);
+  EXPECT_EQ(bar_->FilePlayer->State, 3);
+  Run(2500);
+  EXPECT_EQ(titles_, QStringList({"p.jpg"}));
+  bar_->KeyPressed(Qt::Key_Space, Qt::NoModifier);
+  EXPECT_TRUE(WaitUntil([&] { return titles_.size() == 2; }, 3000));
+}
+
+TEST_F(FileControlTest, FlashMovieWithAVideoBesideItPlaysTheVideo) {
+  Playlist({"movie.swf"});
+  bar_->PlayFromStart();
+  EXPECT_EQ(bar_->FilePlayer->FileName, media->Path("movie.avi"));
+  EXPECT_EQ(config_->PlayFiles[0], media->Path("movie.avi"));
+  // The title keeps the movie's name.
+  EXPECT_EQ(last_, "movie.swf");
+}
+
+TEST_F(FileControlTest, SingleFileDoesNotAdvanceAndKeysWork) {
+  Playlist({"a.mp4", "b.mp4"});
+  bar_->PlaySingle(media->Path("b.mp4"));
+  Run(1500);
+  EXPECT_EQ(titles_, QStringList({"b.mp4"}));
+  EXPECT_EQ(bar_->FilePlayer->State, 2);  // ended, not advanced
+
+  QList<bool> repeats;
+  QObject::connect(bar_.get(), &TZnFileControl::RepeatChanged, [&](bool on) { repeats.append(on); });
+  bar_->KeyPressed(Qt::Key_T, Qt::ControlModifier);
+  bar_->KeyPressed(Qt::Key_T, Qt::ControlModifier);
+  bar_->KeyPressed(Qt::Key_T, Qt::NoModifier);  // without Ctrl: nothing
+  EXPECT_EQ(repeats, QList<bool>({true, false}));
+  bar_->KeyPressed(Qt::Key_P, Qt::ControlModifier);
+  EXPECT_EQ(bar_->FilePlayer->FileName, media->Path("a.mp4"));
+  bar_->KeyPressed(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(bar_->FilePlayer->State, 0);
+}
+
+TEST_F(FileControlTest, VolumeLevelIsKeptInTheOptions) {
+  bar_->SetVolumeLevel(40);  // clamped
+  EXPECT_EQ(bar_->VolumeLevel, 30);
+  bar_->SetVolumeLevel(12);
+  bar_->Deactivate();
+  EXPECT_EQ(clinic_->Sql("SELECT SETUPVALUE FROM WQOPTION WHERE SETUPSECT = 'FILEVOLUME'"), "12");
+  bar_->Activate(&owner_);
+  EXPECT_EQ(bar_->VolumeLevel, 12);
+  EXPECT_EQ(bar_->FilePlayer->Volume, -398);  // VolumeToAttenuation(0, 30, 12)
+}

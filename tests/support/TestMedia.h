@@ -1,0 +1,27 @@
+#pragma once
+// Media for the tests, made by ffmpeg at test time in a folder of their own:
+// clips and pictures of one colour.
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class TestMedia {
+ public:
+  // Whether ffmpeg is there to make media.
+  static bool Available();
+  QString Path(const QString& name) const { return dir_.filePath(name); }
+  // A clip of one colour, 320 x 240 at 25 frames a second, with a tone;
+  // codec: ffmpeg's arguments for the streams.
+  bool Clip(const QString& name, const QString& colour, double seconds, const QStringList& codec);
+  // An H.264 clip in MP4.
+  bool Mp4(const QString& name, const QString& colour, double seconds);
+  // A 160 x 120 picture of one colour, its kind by the name's extension.
+  bool Picture(const QString& name, const QString& colour);
+  bool Tone(const QString& name, double seconds);
+  // A file that no player can read.
+  bool Garbage(const QString& name);
+
+ private:
+  static bool Ffmpeg(const QStringList& args);
+  QTemporaryDir dir_;
+};
