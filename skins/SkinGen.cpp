@@ -1,7 +1,8 @@
 // skingen: draws the panel's default skin pictures and writes them as 24-bit
 // BMP files below an output folder:
 //
-//   skingen OUTDIR                 writes OUTDIR/skin/*.bmp and OUTDIR/adv/banner_back.bmp
+//   skingen OUTDIR                 writes OUTDIR/skin/*.bmp, OUTDIR/skin/media/*.jpg and
+//                                  OUTDIR/adv/banner_back.bmp
 //   skingen [OUTDIR] --preview PNG also lays the pictures out on a mock 1920 x 1080 screen
 //   (--no-titles shows the window with its titles hidden, --wait-width N sets the
 //   waiting area's width, 480 unless given)
@@ -24,6 +25,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <cstdio>
 #include <map>
 
@@ -690,6 +692,90 @@ QImage Preview(const Skin& skin, bool titles, int waitW) {
 
 // ---------------------------------------------------------------- main
 
+// ---------------------------------------------------------------- media controller
+
+// A round-cornered key of the controller with a symbol; pressed: darker and
+// shifted by a pixel.
+QImage MediaKey(int w, int h, bool pressed, const std::function<void(QPainter&, const QRectF&)>& symbol) {
+  QImage img = Canvas(w, h, QColor(132, 132, 148));
+  QPainter p(&img);
+  StartPainter(p);
+  const QRectF r(1, 1, w - 2, h - 2);
+  QLinearGradient g(r.topLeft(), r.bottomLeft());
+  g.setColorAt(0, pressed ? Ink::TealDark : Ink::TealLight);
+  g.setColorAt(1, pressed ? Ink::TealDeep : Ink::Teal);
+  p.setPen(QPen(Ink::TealDeep, 1));
+  p.setBrush(g);
+  p.drawRoundedRect(r, 5, 5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Ink::White);
+  symbol(p, r.translated(pressed ? 1 : 0, pressed ? 1 : 0));
+  return img;
+}
+
+void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c) {
+  QPainterPath path;
+  path.moveTo(a);
+  path.lineTo(b);
+  path.lineTo(c);
+  path.closeSubpath();
+  p.drawPath(path);
+}
+
+// The file bar: play, stop, previous, next, edit and repeat keys (normal
+// 3004-3009, pressed 3010-3015) and its background (4015).
+void FileBar(Skin& skin) {
+  using Symbol = std::function<void(QPainter&, const QRectF&)>;
+  const auto u = [](const QRectF& r) { return std::min(r.width(), r.height()) / 4; };
+  const std::array<std::pair<QSize, Symbol>, 6> keys = {{
+      {{41, 41}, [&](QPainter& p, const QRectF& r) {  // play
+         const QPointF c = r.center();
+         const qreal k = u(r);
+         Triangle(p, c + QPointF(-k * 0.8, -k), c + QPointF(k * 1.1, 0), c + QPointF(-k * 0.8, k));
+       }},
+      {{41, 41}, [&](QPainter& p, const QRectF& r) {  // stop
+         const qreal k = u(r) * 0.9;
+         p.drawRect(QRectF(r.center() - QPointF(k, k), QSizeF(2 * k, 2 * k)));
+       }},
+      {{41, 41}, [&](QPainter& p, const QRectF& r) {  // previous
+         const QPointF c = r.center();
+         const qreal k = u(r) * 0.8;
+         Triangle(p, c + QPointF(k, -k), c + QPointF(-k * 0.4, 0), c + QPointF(k, k));
+         p.drawRect(QRectF(c.x() - k, c.y() - k, k * 0.45, 2 * k));
+       }},
+      {{41, 41}, [&](QPainter& p, const QRectF& r) {  // next
+         const QPointF c = r.center();
+         const qreal k = u(r) * 0.8;
+         Triangle(p, c + QPointF(-k, -k), c + QPointF(k * 0.4, 0), c + QPointF(-k, k));
+         p.drawRect(QRectF(c.x() + k * 0.55, c.y() - k, k * 0.45, 2 * k));
+       }},
+      {{37, 18}, [&](QPainter& p, const QRectF& r) {  // edit: lines of a list
+         for (int i = -1; i <= 1; ++i) p.drawRect(QRectF(r.center().x() - 8, r.center().y() + i * 4 - 1, 16, 2));
+       }},
+      {{37, 18}, [&](QPainter& p, const QRectF& r) {  // repeat: a loop with its arrow
+         p.setPen(QPen(Ink::White, 2));
+         p.setBrush(Qt::NoBrush);
+         const QRectF loop(r.center().x() - 7, r.center().y() - 4, 14, 8);
+         p.drawRoundedRect(loop, 4, 4);
+         p.setPen(Qt::NoPen);
+         p.setBrush(Ink::White);
+         Triangle(p, loop.topRight() + QPointF(-5, -3), loop.topRight() + QPointF(-1, 0), loop.topRight() + QPointF(-5, 3));
+       }},
+  }};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const QSize size = keys[i].first;
+    skin[QStringLiteral("skin/media/%1.jpg").arg(3004 + i)] = MediaKey(size.width(), size.height(), false, keys[i].second);
+    skin[QStringLiteral("skin/media/%1.jpg").arg(3010 + i)] = MediaKey(size.width(), size.height(), true, keys[i].second);
+  }
+  QImage back = Canvas(104, 117, QColor(132, 132, 148));
+  QPainter p(&back);
+  QLinearGradient g(0, 0, 0, 117);
+  g.setColorAt(0, QColor(0x4A, 0x5A, 0x66));
+  g.setColorAt(1, QColor(0x2E, 0x3A, 0x44));
+  p.fillRect(back.rect(), g);
+  skin[QStringLiteral("skin/media/4015.jpg")] = back;
+}
+
 Skin DrawAll() {
   Skin skin;
   OuterFrame(skin);
@@ -702,6 +788,7 @@ Skin DrawAll() {
   TickerBack(skin);
   PopupBack(skin);
   PopupTexts(skin);
+  FileBar(skin);
   return skin;
 }
 
@@ -710,8 +797,9 @@ bool WriteAll(const Skin& skin, const QString& outDir) {
   for (const auto& [path, img] : skin) {
     const QString file = QDir(outDir).filePath(path);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    // RGB888 makes Qt write a plain 24-bit BMP.
-    if (!img.convertToFormat(QImage::Format_RGB888).save(file, "BMP")) {
+    // RGB888 makes Qt write a plain 24-bit BMP; the controller's pictures are JPEG.
+    const bool jpeg = path.endsWith(QLatin1String(".jpg"));
+    if (!img.convertToFormat(QImage::Format_RGB888).save(file, jpeg ? "JPG" : "BMP", jpeg ? 95 : -1)) {
       std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(file));
       ok = false;
     }

@@ -12,6 +12,7 @@
 #include "devices/ZnConfig.h"
 #include "media/ZnFilePlayer.h"
 #include "mediacontrol/ZnFileControl.h"
+#include "mediacontrol/ZnImageButton.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -189,4 +190,17 @@ TEST_F(FileControlTest, VolumeLevelIsKeptInTheOptions) {
   bar_->Activate(&owner_);
   EXPECT_EQ(bar_->VolumeLevel, 12);
   EXPECT_EQ(bar_->FilePlayer->Volume, -398);  // VolumeToAttenuation(0, 30, 12)
+}
+
+TEST_F(FileControlTest, BarIsDrawnWithTheDefaultSkin) {
+  // The generated pictures beside the program: teal keys on a dark bar.
+  bar_->show();
+  const QImage shot = bar_->grab().toImage();
+  if (!qEnvironmentVariableIsEmpty("ZN_SAVE_SHOTS")) shot.save(qEnvironmentVariable("ZN_SAVE_SHOTS") + "/filebar.png");
+  ASSERT_EQ(shot.size(), QSize(104, 117));
+  const QColor key = shot.pixelColor(bar_->PlayButton->geometry().topLeft() + QPoint(20, 8));
+  EXPECT_GT(key.green(), key.red() + 40) << key.name().toStdString();  // teal
+  const QColor back = shot.pixelColor(3, 110);
+  EXPECT_LT(back.value(), 90) << back.name().toStdString();
+  EXPECT_TRUE(bar_->PlayButton->toolTip() == "재생(Ctrl+P)");
 }
