@@ -7,6 +7,7 @@
 #include "devices/ZnConfig.h"
 #include "media/ZnFilePlayer.h"
 #include "mediacontrol/ZnImageButton.h"
+#include "mediacontrol/ZnSetFile.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TZnFileControl::TZnFileControl(QWidget* parent) : TZnMediaControl(parent) {
   StopButton = AddButton(58, 0, QStringLiteral("정지(Ctrl+S)"), QString(), [this] { StopCurrent(); }, false, 3011, 3005, 41, 41);
   PrevButton = AddButton(10, 45, QStringLiteral("이전 파일(Ctrl+B)"), QString(), [this] { PlayPrevious(); }, false, 3012, 3006, 41, 41);
   NextButton = AddButton(58, 45, QStringLiteral("다음 파일(Ctrl+F)"), QString(), [this] { PlayNext(); }, false, 3013, 3007, 41, 41);
-  EditButton = AddButton(12, 95, QStringLiteral("재생할 동영상파일 목록 편집(Ctrl+O)"), QString(), nullptr, true, 3014, 3008, 18, 37);
+  EditButton = AddButton(12, 95, QStringLiteral("재생할 동영상파일 목록 편집(Ctrl+O)"), QString(), [this] { EditPlaylist(); }, true, 3014, 3008, 18, 37);
   RepeatButton = AddButton(60, 95, QStringLiteral("반복 재생(Ctrl+T)"), QString(), [this] { ToggleRepeat(); }, false, 3015, 3009, 18, 37);
   SetJPEGImage(4015);
 }
@@ -177,6 +178,18 @@ void TZnFileControl::ToggleRepeat() {
   emit RepeatChanged(RepeatPlay);
 }
 
+void TZnFileControl::EditPlaylist() {
+  QStringList* list = Playlist();
+  if (!list) return;
+  TZnSetFile editor(this);
+  connect(&editor, &TZnSetFile::Play, this, &TZnFileControl::PlaySingle);
+  if (!Config->PlayFileDir.isEmpty()) editor.SetInitialDir(Config->PlayFileDir);
+  if (!editor.EditPlaylist(*list)) return;
+  FileIndex = 0;
+  const QString chosen = editor.LastChosenFile();
+  Config->PlayFileDir = chosen.isEmpty() ? QString() : QFileInfo(chosen).absolutePath() + QLatin1Char('/');
+}
+
 void TZnFileControl::TogglePause() {
   if (!FilePlayer) return;
   FilePlayer->Command(fcPauseResume);
@@ -234,6 +247,7 @@ void TZnFileControl::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
   switch (key) {
     case Qt::Key_B: PlayPrevious(); break;
     case Qt::Key_F: PlayNext(); break;
+    case Qt::Key_O: EditPlaylist(); break;
     case Qt::Key_P: PlayCurrent(); break;
     case Qt::Key_S: StopCurrent(); break;
     case Qt::Key_T: ToggleRepeat(); break;

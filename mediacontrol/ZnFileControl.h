@@ -37,6 +37,8 @@ class TZnFileControl : public TZnMediaControl {
   void PlaySingle(const QString& path);
   void PlayFile(const QString& path);
   void ToggleRepeat();
+  // Opens the playlist editor; a confirmed edit starts the list at its first item.
+  void EditPlaylist();
   void TogglePause();
   // Five seconds back or forward in the running video.
   void BtnFileLeftClick();

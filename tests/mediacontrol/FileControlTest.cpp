@@ -2,7 +2,12 @@
 // of a clinic of its own (offscreen).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include "TestClinic.h"
@@ -13,6 +18,7 @@
 #include "media/ZnFilePlayer.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnImageButton.h"
+#include "mediacontrol/ZnSetFile.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -203,4 +209,45 @@ TEST_F(FileControlTest, BarIsDrawnWithTheDefaultSkin) {
   const QColor back = shot.pixelColor(3, 110);
   EXPECT_LT(back.value(), 90) << back.name().toStdString();
   EXPECT_TRUE(bar_->PlayButton->toolTip() == "재생(Ctrl+P)");
+}
+
+TEST_F(FileControlTest, PlaylistEditorRemovesPlaysAndKeepsUnreachableEntries) {
+  Playlist({"a.mp4", "gone.mp4", "b.mp4"});
+  bar_->FileIndex = 2;
+  // The editor is modal: the test works it from inside its event loop.
+  const auto whileOpen = [](std::function<void(TZnSetFile&)> work) {
+    QTimer::singleShot(0, [work] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<QDialog*>(w); form && form->isVisible() && form->windowTitle() == "재생 목록")
+          work(*form->parent()->findChild<TZnSetFile*>());
+    });
+  };
+  QStringList played;
+  whileOpen([&](TZnSetFile& editor) {
+    ASSERT_EQ(editor.FileListView->topLevelItemCount(), 3);
+    EXPECT_EQ(editor.FileListView->topLevelItem(1)->text(2), "UNKNOWN");  // kept, marked
+    QObject::connect(&editor, &TZnSetFile::Play, [&](const QString& p) { played.append(p); });
+    editor.FileListView->topLevelItem(2)->setSelected(true);
+    editor.PlayFileButton->click();
+    editor.FileListView->clearSelection();
+    editor.FileListView->topLevelItem(0)->setSelected(true);
+    editor.DeleteButton->click();
+    editor.OKButton->click();
+  });
+  bar_->EditPlaylist();
+  EXPECT_EQ(played, QStringList({media->Path("b.mp4")}));
+  EXPECT_EQ(config_->PlayFiles, QStringList({media->Path("gone.mp4"), media->Path("b.mp4")}));
+  EXPECT_EQ(bar_->FileIndex, 0);
+  EXPECT_TRUE(config_->PlayFileDir.isEmpty());  // nothing was added
+
+  // Cancel leaves the list as it was.
+  whileOpen([](TZnSetFile& editor) {
+    editor.FileListView->topLevelItem(0)->setSelected(true);
+    editor.DeleteButton->click();
+    editor.CancelButton->click();
+  });
+  bar_->FileIndex = 1;
+  bar_->EditPlaylist();
+  EXPECT_EQ(config_->PlayFiles.size(), 2);
+  EXPECT_EQ(bar_->FileIndex, 1);
 }
