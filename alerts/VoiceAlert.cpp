@@ -174,7 +174,7 @@ double TfrmVoiceAlert::AttenuationToFactor(int hundredthsOfDb) {
 double TfrmVoiceAlert::GraphVolume() const {
   if (!FGraph) return -1;
   gdouble volume = -1;
-  g_object_get(FGraph, "volume", &volume, nullptr);
+  if (FVolume) g_object_get(FVolume, "volume", &volume, nullptr);
   return volume;
 }
 
@@ -269,7 +269,9 @@ bool TfrmVoiceAlert::PlayFile(const QString& path) {
     return false;
   }
   GstElement* graph = gst_element_factory_make("playbin", nullptr);
-  GstElement* sink = graph ? GstSupport::MakeAudioSink("VoiceAlert") : nullptr;
+  // The volume is an element of the sink: playbin's own volume does nothing
+  // on a sink without a volume of its own (ALSA) unless soft volume is on.
+  GstElement* sink = graph ? GstSupport::MakeAudioSinkWithVolume("VoiceAlert") : nullptr;
   if (!graph || !sink) {
     qWarning("VoiceAlert: cannot build the pipeline for %s", qPrintable(path));
     if (graph) gst_object_unref(graph);
@@ -277,8 +279,9 @@ bool TfrmVoiceAlert::PlayFile(const QString& path) {
     return false;
   }
   // Audio only (GST_PLAY_FLAG_AUDIO); the volume is a linear factor.
-  g_object_set(graph, "uri", uri, "audio-sink", sink, "flags", 0x2, "volume",
-               AttenuationToFactor(VolumeToAttenuation(FCallVolume)), nullptr);
+  FVolume = gst_bin_get_by_name(GST_BIN(sink), GstSupport::kVolumeName);
+  if (FVolume) g_object_set(FVolume, "volume", AttenuationToFactor(VolumeToAttenuation(FCallVolume)), nullptr);
+  g_object_set(graph, "uri", uri, "audio-sink", sink, "flags", 0x2, nullptr);
   g_free(uri);
 
   FGraph = static_cast<GstElement*>(gst_object_ref_sink(graph));
@@ -299,6 +302,8 @@ void TfrmVoiceAlert::ReleaseGraph() {
   if (!FGraph) return;
   GstElement* graph = FGraph;
   FGraph = nullptr;
+  if (FVolume) gst_object_unref(FVolume);
+  FVolume = nullptr;
   ++FGraphId;  // notices of the released pipeline still queued are ignored
   // Stopping joins the streaming threads, so the sync handler is not running
   // once the handler is removed.

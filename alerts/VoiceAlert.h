@@ -134,6 +134,7 @@ class TfrmVoiceAlert : public QObject {
   // The media object lowered by the current call (restored at its end).
   IMediaVolume* FLoweredMedia = nullptr;
   _GstElement* FGraph = nullptr;
+  _GstElement* FVolume = nullptr;  // the volume element of FGraph's sink
   quint64 FGraphId = 0;
   bool FGstReady = false;
 };

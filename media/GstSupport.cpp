@@ -18,9 +18,12 @@ bool Ready() {
   return ready;
 }
 
-GstElement* MakeAudioSink(const char* who) {
+namespace {
+
+GstElement* ParseAudioSink(const char* who, const QByteArray& prefix) {
   QByteArray description = qgetenv("ZN_AUDIO_SINK").trimmed();
   if (description.isEmpty()) description = "autoaudiosink";
+  description.prepend(prefix);
   GError* error = nullptr;
   GstElement* sink = gst_parse_bin_from_description(description.constData(), TRUE, &error);
   if (error) {
@@ -30,6 +33,14 @@ GstElement* MakeAudioSink(const char* who) {
     return nullptr;
   }
   return sink;
+}
+
+}  // namespace
+
+GstElement* MakeAudioSink(const char* who) { return ParseAudioSink(who, QByteArray()); }
+
+GstElement* MakeAudioSinkWithVolume(const char* who) {
+  return ParseAudioSink(who, QByteArray("volume name=") + kVolumeName + " ! ");
 }
 
 }  // namespace GstSupport

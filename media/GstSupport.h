@@ -13,5 +13,10 @@ bool Ready();
 // sink pad; a floating reference. Null (with a warning naming who) when the
 // description is wrong.
 GstElement* MakeAudioSink(const char* who);
+// The same with a volume element named kVolumeName in front, for players
+// that set their own volume (playbin's soft volume leaks one volume element
+// per pipeline in GStreamer 1.22 when the sink has no volume of its own).
+GstElement* MakeAudioSinkWithVolume(const char* who);
+inline constexpr const char* kVolumeName = "znvolume";
 
 }  // namespace GstSupport

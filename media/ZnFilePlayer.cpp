@@ -17,8 +17,8 @@ namespace {
 // a slow start arrives as events.
 constexpr int kPrerollMs = 3000;
 
-// playbin's flags: video, audio, soft volume.
-constexpr int kPlayFlags = 0x1 | 0x2 | 0x10;
+// playbin's flags: video and audio; the volume is an element of our audio sink.
+constexpr int kPlayFlags = 0x1 | 0x2;
 
 }  // namespace
 
@@ -78,7 +78,13 @@ bool TZnFilePlayer::RenderMediaFile(const QString& name) {
   g_object_set(playbin, "video-sink", sink, nullptr);
   if (g_str_has_prefix(G_OBJECT_TYPE_NAME(sink), "GstAppSink")) Pipeline.WatchAppSink(sink);
   gst_object_unref(sink);
-  if (GstElement* audio = GstSupport::MakeAudioSink("media")) g_object_set(playbin, "audio-sink", audio, nullptr);
+  if (GstElement* audio = GstSupport::MakeAudioSinkWithVolume("media")) {
+    if (GstElement* volume = gst_bin_get_by_name(GST_BIN(audio), GstSupport::kVolumeName)) {
+      Pipeline.SetVolumeElement(volume);
+      gst_object_unref(volume);
+    }
+    g_object_set(playbin, "audio-sink", audio, nullptr);
+  }
   ApplyVolume();
   // Stopped at the start, as the bars expect after Open.
   if (!Pipeline.SetState(GST_STATE_PAUSED)) {

@@ -51,11 +51,7 @@ void TZnMediaPlayer::SetVolume(int attenuation) {
 
 void TZnMediaPlayer::SetVolumeLevel(int level) { SetVolume(VolumeToAttenuation(0, 30, std::clamp(level, 0, 30))); }
 
-void TZnMediaPlayer::ApplyVolume() {
-  GstElement* element = Pipeline.Element();
-  if (element && g_object_class_find_property(G_OBJECT_GET_CLASS(element), "volume"))
-    g_object_set(element, "volume", AttenuationToGain(Volume), nullptr);
-}
+void TZnMediaPlayer::ApplyVolume() { Pipeline.SetVolume(AttenuationToGain(Volume)); }
 
 void TZnMediaPlayer::SetAspectMode(int mode) {
   AspectMode = mode;

@@ -126,9 +126,28 @@ void TZnPipeline::Release() {
   gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
   gst_object_unref(bus);
   gst_element_set_state(pipeline_, GST_STATE_NULL);
+  if (volume_) gst_object_unref(volume_);
+  volume_ = nullptr;
   gst_object_unref(pipeline_);
   pipeline_ = nullptr;
   context_.reset();
+}
+
+void TZnPipeline::SetVolumeElement(GstElement* volume) {
+  if (volume_) gst_object_unref(volume_);
+  volume_ = volume ? GST_ELEMENT(gst_object_ref(volume)) : nullptr;
+}
+
+bool TZnPipeline::SetVolume(double gain) {
+  if (!volume_) return false;
+  g_object_set(volume_, "volume", gain, nullptr);
+  return true;
+}
+
+double TZnPipeline::Volume() const {
+  gdouble gain = -1;
+  if (volume_) g_object_get(volume_, "volume", &gain, nullptr);
+  return gain;
 }
 
 bool TZnPipeline::SetState(int state) {

@@ -39,6 +39,13 @@ class TZnPipeline : public QObject {
   double Duration() const;
   bool Seek(double seconds);
 
+  // The element whose "volume" is the pipeline's volume (kept until release).
+  void SetVolumeElement(GstElement* volume);
+  // Linear gain; false without a volume element.
+  bool SetVolume(double gain);
+  // The gain set; -1 without a volume element.
+  double Volume() const;
+
   // The window the video overlay of the pipeline's sink draws into (0: none).
   void SetWindowHandle(quintptr handle) { windowHandle_ = handle; }
   // Delivers the frames of an app sink of this pipeline as FrameReady.
@@ -57,6 +64,7 @@ class TZnPipeline : public QObject {
 
  private:
   GstElement* pipeline_ = nullptr;
+  GstElement* volume_ = nullptr;
   std::shared_ptr<TBusContext> context_;
   std::atomic<quintptr> windowHandle_{0};
 };

@@ -333,7 +333,7 @@ TEST_F(VoiceAlertPlayback, CallsArePlayedOneAfterTheOther) {
   // Every file was played at "CALL PATIENT VOLUME" (read when the window was
   // created; later callers' values do not change it).
   EXPECT_EQ(voice_->CallVolume(), kCallVolume);
-  for (double v : volumes_) EXPECT_NEAR(v, kCallFactor, 1e-9);
+  for (double v : volumes_) EXPECT_NEAR(v, kCallFactor, 1e-6);  // the volume element keeps single precision
 
   // With the queue empty the timer stops.
   EXPECT_TRUE(WaitUntil([this] { return !voice_->TimerEnabled(); }));
@@ -358,7 +358,7 @@ TEST_F(VoiceAlertPlayback, TellSoundOffPlaysTheCallSoundOnly) {
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(steps_, HongCall(kHong, {"call.wav"}));
   ASSERT_EQ(volumes_.size(), 1u);
-  EXPECT_NEAR(volumes_[0], kCallFactor, 1e-9);
+  EXPECT_NEAR(volumes_[0], kCallFactor, 1e-6);
   ASSERT_EQ(popups_.size(), 1u);
   EXPECT_TRUE(popups_[0].Visible);
 }

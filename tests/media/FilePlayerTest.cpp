@@ -23,11 +23,7 @@ QString Media(const QString& name) { return media->Path(name); }
 // Reads what the player sets on its pipeline.
 class TProbePlayer : public TZnFilePlayer {
  public:
-  double Gain() const {
-    double gain = -1;
-    if (Pipeline.Element()) g_object_get(Pipeline.Element(), "volume", &gain, nullptr);
-    return gain;
-  }
+  double Gain() const { return Pipeline.Volume(); }
 };
 
 // The colour in the middle of the video surface is near the expected one.
