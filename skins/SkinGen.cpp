@@ -776,6 +776,78 @@ void FileBar(Skin& skin) {
   skin[QStringLiteral("skin/media/4015.jpg")] = back;
 }
 
+// The controller: its rounded body (1000), the display panel per mode
+// (4002 TV, 2003 DVD, 3001 files, 4018 content), the schedule marks (4004,
+// 2005, 3003, 4019), the repeat mark (3002), and its keys, each labelled
+// (normal and pressed numbers as the controller uses them).
+void Controller(Skin& skin) {
+  const auto put = [&](int id, const QImage& img) { skin[QStringLiteral("skin/media/%1.jpg").arg(id)] = img; };
+  const auto label = [](const QString& text, int px) {
+    return [text, px](QPainter& p, const QRectF& r) {
+      p.setFont(KoreanFont(px));
+      p.setPen(Ink::White);
+      p.drawText(r, Qt::AlignCenter, text);
+    };
+  };
+  struct TKey {
+    int normal, pressed, w, h;
+    const char* text;
+  };
+  const TKey keys[] = {
+      {2012, 2021, 43, 44, "TV"},   {2001, 2013, 43, 44, "DVD"},  {2002, 2014, 43, 44, "FILE"},
+      {2006, 2015, 65, 36, "편성"},  {4016, 4017, 17, 36, "▼"},    {2011, 2020, 35, 32, "설정"},
+      {4013, 4014, 26, 26, "×"},    {4010, 4012, 33, 24, "+"},    {4009, 4011, 33, 24, "−"},
+      {2022, 2031, 32, 22, "메뉴"},  {2023, 2032, 32, 22, "자막"},  {2024, 2033, 32, 22, "타이틀"},
+      {2025, 2034, 32, 22, "음성"},  {2026, 2035, 23, 19, "▲"},    {2030, 2039, 23, 19, "▼"},
+      {2027, 2036, 19, 23, "◀"},    {2029, 2038, 19, 23, "▶"},    {2028, 2037, 25, 25, "●"},
+  };
+  for (const TKey& k : keys) {
+    const int px = std::max(8, std::min(k.h / 2, k.w * 2 / (3 * std::max<int>(1, QString::fromUtf8(k.text).size()))));
+    put(k.normal, MediaKey(k.w, k.h, false, label(QString::fromUtf8(k.text), px)));
+    put(k.pressed, MediaKey(k.w, k.h, true, label(QString::fromUtf8(k.text), px)));
+  }
+
+  QImage body = Canvas(524, 224, QColor(132, 132, 148));
+  {
+    QPainter p(&body);
+    StartPainter(p);
+    p.setPen(QPen(Ink::Mint, 2));
+    p.setBrush(Vertical(0, 224, QColor(0x4A, 0x5A, 0x66), QColor(0x26, 0x30, 0x38)));
+    p.drawRoundedRect(QRectF(1, 1, 522, 222), 9, 9);
+  }
+  put(1000, body);
+  const std::pair<int, const char*> displays[] = {{4002, "TV"}, {2003, "DVD"}, {3001, "FILE"}, {4018, "채널"}};
+  for (const auto& [id, mode] : displays) {
+    QImage panel = Canvas(209, 104, QColor(0x10, 0x20, 0x24));
+    QPainter p(&panel);
+    StartPainter(p);
+    p.setPen(QPen(Ink::TealLight, 2));
+    p.setBrush(Vertical(0, 104, QColor(0x12, 0x3A, 0x40), QColor(0x08, 0x1C, 0x20)));
+    p.drawRoundedRect(QRectF(1, 1, 207, 102), 6, 6);
+    p.setFont(KoreanFont(14));
+    p.setPen(Ink::Mint);
+    p.drawText(QRectF(50, 8, 100, 20), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(mode));
+    put(id, panel);
+  }
+  for (const int id : {4004, 2005, 3003, 4019}) {
+    QImage mark = Canvas(36, 15, Ink::Teal);
+    QPainter p(&mark);
+    StartPainter(p);
+    p.setFont(KoreanFont(10));
+    p.setPen(Ink::White);
+    p.drawText(mark.rect(), Qt::AlignCenter, QStringLiteral("편성"));
+    put(id, mark);
+  }
+  QImage repeat = Canvas(16, 15, Ink::Teal);
+  {
+    QPainter p(&repeat);
+    StartPainter(p);
+    p.setPen(QPen(Ink::White, 1.5));
+    p.drawRoundedRect(QRectF(3, 4, 10, 7), 3, 3);
+  }
+  put(3002, repeat);
+}
+
 Skin DrawAll() {
   Skin skin;
   OuterFrame(skin);
@@ -789,6 +861,7 @@ Skin DrawAll() {
   PopupBack(skin);
   PopupTexts(skin);
   FileBar(skin);
+  Controller(skin);
   return skin;
 }
 

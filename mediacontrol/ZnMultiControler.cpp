@@ -1,0 +1,293 @@
+#include "mediacontrol/ZnMultiControler.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QRegion>
+#include <QWindow>
+#include <algorithm>
+
+#include "clinicdb/ZnData.h"
+#include "devices/ZnConfig.h"
+#include "media/ZnMediaPlayer.h"
+#include "mediacontrol/ZnFileControl.h"
+#include "mediacontrol/ZnImageButton.h"
+#include "mediacontrol/ZnMediaControl.h"
+#include "mediacontrol/ZnVideoWindow.h"
+#include "platform/ErrorBox.h"
+#include "platform/Folders.h"
+
+namespace {
+
+constexpr int kWidth = 524;
+constexpr int kHeight = 224;
+constexpr int kHideMs = 2000;
+
+QLabel* Label(QWidget* parent, const QRect& bounds, const QString& family, int points, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(bounds);
+  QFont font(family, points);
+  font.setBold(true);
+  label->setFont(font);
+  label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
+}
+
+TZnImagePanel* Panel(QWidget* parent, const QRect& bounds, int image) {
+  auto* panel = new TZnImagePanel(parent);
+  panel->setGeometry(bounds);
+  panel->SetJPEGImage(image);
+  return panel;
+}
+
+}  // namespace
+
+TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
+    : TZnImagePanel(parent), data_(data), config_(std::make_unique<TZnConfig>(data)) {
+  setObjectName(QStringLiteral("MediaControler"));
+  setFont(QFont(QStringLiteral("굴림"), 9));
+  setGeometry(52, 4, kWidth, kHeight);
+  SetJPEGImage(1000);
+  hideTimer_.setSingleShot(true);
+  connect(&hideTimer_, &QTimer::timeout, this, &TZnMultiControler::TryHide);
+
+  displayPanel_ = Panel(this, {103, 41, 209, 104}, 4002);
+  scheduleMark_ = Panel(displayPanel_, {160, 10, 36, 15}, 2005);
+  scheduleMark_->hide();
+  titleLabel_ = Label(displayPanel_, {13, 79, 180, 20}, QStringLiteral("돋움"), 8, QString());
+  repeatMark_ = Panel(displayPanel_, {10, 27, 16, 15}, 3002);
+  repeatMark_->hide();
+  volumeLabel_ = Label(displayPanel_, {26, 9, 20, 20}, QStringLiteral("돋움"), 10, QStringLiteral("0"));
+  volumeLabel_->setToolTip(QStringLiteral("볼륨 표시창"));
+
+  const QString tab = QStringLiteral("\nTAB키를 이용해 다음 모드로 변경합니다");
+  AddButton(156, 155, QStringLiteral("TV, VIDEO, SVIDEO 영상") + tab, QString(), [this] { ModeButtonClick(ummTVMode); }, false, 2021, 2012, 44, 43);
+  AddButton(108, 155, QStringLiteral("DVD플레이어") + tab, QString(), [this] { ModeButtonClick(ummDVDMode); }, false, 2013, 2001, 44, 43);
+  AddButton(204, 155, QStringLiteral("동영상 파일 보기") + tab, QString(), [this] { ModeButtonClick(ummFileMode); }, false, 2014, 2002, 44, 43);
+  const QString schedule = QStringLiteral("미리 설정해 둔 스케줄에 따라 컨텐츠를 디스플레이 합니다.");
+  AddButton(329, 47, schedule, QString(), nullptr, false, 2015, 2006, 36, 65);
+  AddButton(394, 47, schedule, QString(), nullptr, false, 4017, 4016, 36, 17);
+  AddButton(265, 160, QStringLiteral("ZnPanel 환경설정(Ctrl+Y)"), QString(), [this] { StartConfigTool(); }, false, 2020, 2011, 32, 35);
+  exitButton_ = AddButton(488, 7, QStringLiteral("프로그램 종료(Alt+F4)"), QString(), [this] { emit ExitClick(); }, false, 4014, 4013, 26, 26);
+  AddButton(453, 68, QStringLiteral("볼륨을 올립니다."), QString(), [this] { SetVolume(GetVolumeLevel() + 1); }, false, 4012, 4010, 24, 33);
+  AddButton(453, 134, QStringLiteral("볼륨을 내립니다."), QString(), [this] { SetVolume(GetVolumeLevel() - 1); }, false, 4011, 4009, 24, 33);
+  // The DVD keys wait for the DVD player; left and right seek in file mode.
+  AddButton(20, 66, QStringLiteral("주메뉴 화면(Ctrl+M)"), QString(), nullptr, false, 2031, 2022, 22, 32);
+  AddButton(54, 66, QStringLiteral("서브타이틀 바꾸기(Ctrl+L)"), QString(), nullptr, false, 2032, 2023, 22, 32);
+  AddButton(20, 90, QStringLiteral("타이틀메뉴 화면(Ctrl+T)"), QString(), nullptr, false, 2033, 2024, 22, 32);
+  AddButton(54, 90, QStringLiteral("사운드 선택(Ctrl+S)"), QString(), nullptr, false, 2034, 2025, 22, 32);
+  AddButton(39, 113, QStringLiteral("위로"), QString(), nullptr, false, 2035, 2026, 19, 23);
+  AddButton(39, 162, QStringLiteral("아래로"), QString(), nullptr, false, 2039, 2030, 19, 23);
+  AddButton(18, 134, QStringLiteral("왼쪽으로"), QString(), [this] {
+    if (mediaMode_ == ummFileMode) fileBar_->BtnFileLeftClick();
+  }, false, 2036, 2027, 23, 19);
+  AddButton(66, 134, QStringLiteral("오른쪽으로"), QString(), [this] {
+    if (mediaMode_ == ummFileMode) fileBar_->BtnFileRightclick();
+  }, false, 2038, 2029, 23, 19);
+  AddButton(39, 134, QStringLiteral("선택(ENTER)"), QString(), nullptr, false, 2037, 2028, 25, 25);
+
+  // The bars; TV, DVD and content play nothing yet.
+  tvBar_ = new TZnMediaControl(this);
+  dvdBar_ = new TZnMediaControl(this);
+  fileBar_ = new TZnFileControl(this);
+  kovaBar_ = new TZnMediaControl(this);
+  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), kovaBar_}) {
+    bar->move(318, 86);
+    bar->hide();
+  }
+  tvBar_->show();
+  connect(fileBar_, &TZnFileControl::TitleChanged, titleLabel_, &QLabel::setText);
+  connect(fileBar_, &TZnFileControl::RepeatChanged, this,
+          [this](bool on) { repeatMark_->setVisible(mediaMode_ == ummFileMode && on); });
+  SetKeyboardOperation(true);
+}
+
+TZnMultiControler::~TZnMultiControler() {
+  SetKeyboardOperation(false);
+  DeactivateAll();
+}
+
+void TZnMultiControler::SetKeyboardOperation(bool on) {
+  if (on == keyboard_) return;
+  keyboard_ = on;
+  if (on)
+    qApp->installEventFilter(this);
+  else
+    qApp->removeEventFilter(this);
+}
+
+void TZnMultiControler::SetVideoWindow(TZnVideoWindow* window) {
+  if (videoWindow_) videoWindow_->disconnect(this);
+  videoWindow_ = window;
+  if (!window) return;
+  connect(window, &TZnVideoWindow::Resized, this, &TZnMultiControler::LayoutVideo);
+  connect(window, &TZnVideoWindow::MouseMoved, this, [this](const QPoint& position) {
+    if (!activeBar_ || !videoWindow_) return;
+    const QPoint point = videoWindow_->mapTo(parentWidget(), position);
+    if (geometry().contains(point))
+      ShowControler(false);
+    else
+      TryHide();
+  });
+  LayoutVideo();
+}
+
+void TZnMultiControler::LoadSettings(const QString& iniName) {
+  config_->SetIniFileName(iniName);
+  config_->LoadDevices();
+  config_->LoadState();
+  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), kovaBar_})
+    bar->AssignConfig(config_.get());
+}
+
+TZnMediaControl* TZnMultiControler::BarOf(int mode) const {
+  switch (mode) {
+    case ummTVMode: return tvBar_;
+    case ummDVDMode: return dvdBar_;
+    case ummKOVAMode: return kovaBar_;
+    default: return fileBar_;
+  }
+}
+
+void TZnMultiControler::ActivateMode(int mode) {
+  if (mode == ummNone) mode = ummFileMode;
+  if (mode == mediaMode_) return;
+  for (TZnMediaControl* bar : {dvdBar_, static_cast<TZnMediaControl*>(fileBar_), kovaBar_, tvBar_}) {
+    bar->Deactivate();
+    bar->hide();
+  }
+  TZnMediaControl* bar = BarOf(mode);
+  bar->Activate(videoWindow_);
+  bar->show();
+  mediaMode_ = mode;
+  activeBar_ = bar;
+  connect(bar, &TZnMediaControl::VideoSizeChanged, this, &TZnMultiControler::ChangeVideoSize, Qt::UniqueConnection);
+  LayoutVideo();
+  SetVolume(bar->VolumeLevel);
+}
+
+void TZnMultiControler::SwitchMode(int mode) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  struct TRestore {
+    ~TRestore() { QApplication::restoreOverrideCursor(); }
+  } restore;
+  ActivateMode(mode);
+  scheduleMark_->hide();
+  repeatMark_->hide();
+  int display = 4002, mark = 4004;
+  switch (mediaMode_) {
+    case ummDVDMode: display = 2003; mark = 2005; break;
+    case ummFileMode: display = 3001; mark = 3003; repeatMark_->setVisible(config_->RepeatFiles); break;
+    case ummKOVAMode: display = 4018; mark = 4019; break;
+    default: break;
+  }
+  displayPanel_->SetJPEGImage(display);
+  if (scheduleRunning_) {
+    scheduleMark_->SetJPEGImage(mark);
+    scheduleMark_->show();
+  }
+  update();
+}
+
+void TZnMultiControler::NextMode() {
+  SwitchMode(mediaMode_ == ummTVMode ? ummDVDMode : mediaMode_ == ummDVDMode ? ummFileMode : ummTVMode);
+}
+
+void TZnMultiControler::ModeButtonClick(int mode) {
+  scheduleRunning_ = false;
+  SwitchMode(mode);
+  config_->LastMedia = mode;
+}
+
+void TZnMultiControler::StartWithLastMedia() {
+  if (videoWindow_) SwitchMode(config_->LastMedia % 3);
+}
+
+int TZnMultiControler::GetVolumeLevel() const {
+  if (mediaMode_ == ummNone || !activeBar_) return volumeLabel_->text().toInt();
+  return activeBar_->VolumeLevel;
+}
+
+void TZnMultiControler::SetVolume(int level) {
+  level = std::clamp(level, 0, 30);
+  volumeLabel_->setText(QString::number(level));
+  if (activeBar_) activeBar_->SetVolumeLevel(level);
+}
+
+void TZnMultiControler::StartConfigTool() {
+  const QString path = Folders::Executable() + QStringLiteral("/KOVAConfig");
+  // Started with an argument list: the panel key is never read by a shell.
+  if (QFileInfo(path).isExecutable() && QProcess::startDetached(path, {data_.GetPanelKey()})) return;
+  ErrorBoxes::Failed(QStringLiteral("환경 설정"), QStringLiteral("KOVA 환경설정이 올바르지 않습니다."));
+}
+
+void TZnMultiControler::DeactivateAll() {
+  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), kovaBar_}) bar->Deactivate();
+}
+
+void TZnMultiControler::ShowControler(bool restartTimer) {
+  if (!ControlerVisible) return;
+  show();
+  raise();
+  if (restartTimer) hideTimer_.start(kHideMs);
+}
+
+void TZnMultiControler::TryHide() {
+  if (hideTimer_.isActive()) return;
+  hide();
+  lower();
+}
+
+void TZnMultiControler::LayoutVideo() {
+  if (!videoWindow_) return;
+  const QRect video = videoWindow_->geometry();
+  move(video.left() + (video.width() - width()) / 2, video.top() + video.height() - height());
+  if (activeBar_ && activeBar_->Player) activeBar_->Player->SetVideoPosition(videoWindow_->rect());
+}
+
+void TZnMultiControler::KeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  if (!activeBar_ || key == 0) return;
+  if (activeBar_ != dvdBar_) ShowControler(true);
+  if (key == Qt::Key_Tab) {
+    if (modifiers == Qt::NoModifier) NextMode();
+    return;
+  }
+  if (key == Qt::Key_Y) {
+    if (modifiers & Qt::ControlModifier) StartConfigTool();
+    return;
+  }
+  if (activeBar_->Player) activeBar_->KeyPressed(key, modifiers);
+}
+
+bool TZnMultiControler::ExitVisible() const { return exitButton_->isVisible(); }
+
+void TZnMultiControler::SetExitVisible(bool visible) { exitButton_->setVisible(visible); }
+
+bool TZnMultiControler::eventFilter(QObject* watched, QEvent* event) {
+  // Each key press is seen once, where it reaches the window, and only while
+  // the window of the video is the active one.
+  if (event->type() == QEvent::KeyPress && watched->isWindowType() && videoWindow_ &&
+      QApplication::activeWindow() == videoWindow_->window()) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->isAutoRepeat()) KeyDown(key->key(), key->modifiers());
+  }
+  return false;
+}
+
+void TZnMultiControler::resizeEvent(QResizeEvent* event) {
+  TZnImagePanel::resizeEvent(event);
+  if (size() != QSize(kWidth, kHeight)) {
+    resize(kWidth, kHeight);
+    return;
+  }
+  // Rounded corners.
+  QRegion shape(0, 0, kWidth + 1, kHeight + 1);
+  for (const QPoint corner : {QPoint(0, 0), QPoint(kWidth - 4, 0), QPoint(0, kHeight - 4), QPoint(kWidth - 4, kHeight - 4)}) {
+    const QRegion box(corner.x(), corner.y(), 5, 5);
+    const QRegion round(corner.x() - (corner.x() ? 4 : 0), corner.y() - (corner.y() ? 4 : 0), 9, 9, QRegion::Ellipse);
+    shape -= box.subtracted(round);
+  }
+  setMask(shape);
+}

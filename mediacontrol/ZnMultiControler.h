@@ -1,0 +1,94 @@
+#pragma once
+// The floating controller of the media area: it owns the media settings and
+// one control bar per mode (TV, DVD, files, content), switches between the
+// modes (mode keys, TAB), shows the volume and the title of what plays,
+// starts the configuration tool, reports its exit key, and shows itself while
+// the mouse is over its place. Keys reach it through an application event
+// filter while the window of the video is active.
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "clinicdb/ZnScheduleItem.h"
+#include "mediacontrol/ZnImagePanel.h"
+
+class TDmZnData;
+class TZnConfig;
+class TZnFileControl;
+class TZnMediaControl;
+class TZnVideoWindow;
+
+class TZnMultiControler : public TZnImagePanel {
+  Q_OBJECT
+
+ public:
+  TZnMultiControler(TDmZnData& data, QWidget* parent = nullptr);
+  ~TZnMultiControler() override;
+
+  // The window the players show in; the controller floats at its bottom.
+  void SetVideoWindow(TZnVideoWindow* window);
+  // Keys through an application event filter (on by default).
+  void SetKeyboardOperation(bool on);
+  // Points the settings at the INI file and loads them.
+  void LoadSettings(const QString& iniName);
+
+  void SwitchMode(int mode);
+  void NextMode();
+  // 0..30; in no mode the number shown.
+  int GetVolumeLevel() const;
+  void SetVolume(int level);
+  // KOVAConfig beside the program, started with this panel's key.
+  void StartConfigTool();
+  void DeactivateAll();
+  // The mode last shown (file mode for none).
+  void StartWithLastMedia();
+  void ShowControler(bool restartTimer);
+  void TryHide();
+  // Places the controller at the bottom centre of the video window and the
+  // video inside it.
+  void LayoutVideo();
+  void KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+  TZnConfig& Config() const { return *config_; }
+  int MediaMode() const { return mediaMode_; }
+  TZnMediaControl* ActiveBar() const { return activeBar_; }
+  TZnFileControl* FileBar() const { return fileBar_; }
+  const QLabel& TitleLabel() const { return *titleLabel_; }
+  const QLabel& VolumeLabel() const { return *volumeLabel_; }
+  bool ExitVisible() const;
+  void SetExitVisible(bool visible);
+  bool ControlerVisible = true;
+
+ signals:
+  void ExitClick();
+  void ChangeVideoSize();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ActivateMode(int mode);
+  TZnMediaControl* BarOf(int mode) const;
+  void ModeButtonClick(int mode);
+
+  TDmZnData& data_;
+  std::unique_ptr<TZnConfig> config_;
+  QPointer<TZnVideoWindow> videoWindow_;
+  TZnImagePanel* displayPanel_ = nullptr;
+  TZnImagePanel* scheduleMark_ = nullptr;
+  TZnImagePanel* repeatMark_ = nullptr;
+  QLabel* titleLabel_ = nullptr;
+  QLabel* volumeLabel_ = nullptr;
+  QWidget* exitButton_ = nullptr;
+  TZnMediaControl* tvBar_ = nullptr;
+  TZnMediaControl* dvdBar_ = nullptr;
+  TZnFileControl* fileBar_ = nullptr;
+  TZnMediaControl* kovaBar_ = nullptr;
+  TZnMediaControl* activeBar_ = nullptr;
+  int mediaMode_ = ummNone;
+  bool keyboard_ = false;
+  bool scheduleRunning_ = false;
+  QTimer hideTimer_;
+};

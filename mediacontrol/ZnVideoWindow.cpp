@@ -1,0 +1,24 @@
+#include "mediacontrol/ZnVideoWindow.h"
+
+#include <QMouseEvent>
+#include <QPalette>
+
+TZnVideoWindow::TZnVideoWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("VideoWindow"));
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(16, 0, 16));
+  setPalette(palette);
+  setMouseTracking(true);
+  resize(320, 240);
+}
+
+void TZnVideoWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  emit Resized();
+}
+
+void TZnVideoWindow::mouseMoveEvent(QMouseEvent* event) {
+  emit MouseMoved(event->position().toPoint());
+  QWidget::mouseMoveEvent(event);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The media area's video window: a dark surface the players show in and the
+// controller floats over. It reports its size changes and mouse moves.
+#include <QWidget>
+
+class TZnVideoWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TZnVideoWindow(QWidget* parent = nullptr);
+
+ signals:
+  void Resized();
+  void MouseMoved(const QPoint& position);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+};

@@ -1,0 +1,122 @@
+// The floating controller of the media area (offscreen, a clinic of its own).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+#include "TestClinic.h"
+#include "TestWait.h"
+#include "clinicdb/ZnData.h"
+#include "devices/ZnConfig.h"
+#include "mediacontrol/ZnFileControl.h"
+#include "mediacontrol/ZnMultiControler.h"
+#include "mediacontrol/ZnVideoWindow.h"
+#include "platform/ErrorBox.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+class MultiControlerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_SERVER();
+    qputenv("ZN_AUDIO_SINK", "fakesink sync=true");
+    clinic_ = std::make_unique<TestClinicSchema>();
+    folder_.UseClinic(*clinic_);
+    data_ = std::make_unique<TDmZnData>();
+    data_->SetPanelKey("P1");
+    window_.resize(1000, 700);
+    video_ = new TZnVideoWindow(&window_);
+    video_->setGeometry(0, 0, 800, 600);
+    controler_ = new TZnMultiControler(*data_, &window_);
+    controler_->SetVideoWindow(video_);
+    controler_->LoadSettings("znpanel.ini");
+    window_.show();
+    QApplication::setActiveWindow(&window_);
+    ClearShownMessages();
+  }
+  void TearDown() override { ErrorBoxes::CloseAll(); }
+  // A key as the keyboard delivers it: to the window that has the focus.
+  void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(window_.windowHandle(), &event);
+  }
+
+  std::unique_ptr<TestClinicSchema> clinic_;
+  TestProductFolder folder_;
+  std::unique_ptr<TDmZnData> data_;
+  QWidget window_;
+  TZnVideoWindow* video_ = nullptr;
+  TZnMultiControler* controler_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MultiControlerTest, ModesFromTheLastStateAndByTab) {
+  // The last mode was the scheduled content (4): the panel starts in TV mode.
+  controler_->Config().LastMedia = 4;
+  controler_->StartWithLastMedia();
+  EXPECT_EQ(controler_->MediaMode(), ummTVMode);
+  const int expected[] = {ummDVDMode, ummFileMode, ummTVMode, ummDVDMode};
+  for (int mode : expected) {
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(controler_->MediaMode(), mode);
+  }
+  Press(Qt::Key_Tab, Qt::ShiftModifier);  // with a modifier: nothing
+  EXPECT_EQ(controler_->MediaMode(), ummDVDMode);
+  controler_->SwitchMode(ummKOVAMode);
+  controler_->NextMode();  // content mode goes to TV
+  EXPECT_EQ(controler_->MediaMode(), ummTVMode);
+  // Exactly one bar is active: only the file bar has players in file mode.
+  controler_->SwitchMode(ummNone);
+  EXPECT_EQ(controler_->MediaMode(), ummFileMode);
+  EXPECT_NE(controler_->FileBar()->FilePlayer, nullptr);
+  controler_->SwitchMode(ummTVMode);
+  EXPECT_EQ(controler_->FileBar()->FilePlayer, nullptr);
+}
+
+TEST_F(MultiControlerTest, KeysOnlyWhileTheVideoWindowIsActive) {
+  controler_->SwitchMode(ummTVMode);
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QKeyEvent event(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QCoreApplication::sendEvent(other.windowHandle(), &event);
+  EXPECT_EQ(controler_->MediaMode(), ummTVMode);
+  QApplication::setActiveWindow(&window_);
+  Press(Qt::Key_Tab);
+  EXPECT_EQ(controler_->MediaMode(), ummDVDMode);
+  EXPECT_TRUE(controler_->isVisible());  // a key shows the controller
+}
+
+TEST_F(MultiControlerTest, VolumeIsClampedAndShown) {
+  controler_->SetVolume(25);  // no mode yet: the label holds it
+  EXPECT_EQ(controler_->GetVolumeLevel(), 25);
+  controler_->SwitchMode(ummFileMode);
+  controler_->SetVolume(31);
+  EXPECT_EQ(controler_->GetVolumeLevel(), 30);
+  EXPECT_EQ(controler_->VolumeLabel().text(), "30");
+  EXPECT_EQ(controler_->FileBar()->VolumeLevel, 30);
+  controler_->SetVolume(-1);
+  EXPECT_EQ(controler_->GetVolumeLevel(), 0);
+}
+
+TEST_F(MultiControlerTest, KeepsItsSizeAndFloatsAtTheBottomOfTheVideo) {
+  controler_->SwitchMode(ummFileMode);
+  controler_->show();
+  if (!qEnvironmentVariableIsEmpty("ZN_SAVE_SHOTS"))
+    controler_->grab().save(qEnvironmentVariable("ZN_SAVE_SHOTS") + "/controler.png");
+  controler_->resize(300, 100);
+  EXPECT_EQ(controler_->size(), QSize(524, 224));
+  video_->setGeometry(0, 0, 1000, 500);
+  EXPECT_EQ(controler_->geometry().topLeft(), QPoint((1000 - 524) / 2, 500 - 224));
+}
+
+TEST_F(MultiControlerTest, MissingConfigurationToolIsReportedWithoutBlocking) {
+  controler_->SwitchMode(ummFileMode);
+  Press(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_TRUE(ShownMessages().contains("KOVA 환경설정이 올바르지 않습니다.")) << ShownMessages().join('|').toStdString();
+  Press(Qt::Key_Y);  // without Ctrl: nothing, and Y never reaches the bar
+  EXPECT_EQ(ShownMessages().count("KOVA 환경설정이 올바르지 않습니다."), 1);
+}
