@@ -242,7 +242,9 @@ void TZnMultiControler::TryHide() {
 
 void TZnMultiControler::LayoutVideo() {
   if (!videoWindow_) return;
-  const QRect video = videoWindow_->geometry();
+  // The video window may sit deeper in the window than the controller.
+  const QRect video(parentWidget() ? videoWindow_->mapTo(parentWidget(), QPoint(0, 0)) : videoWindow_->pos(),
+                    videoWindow_->size());
   move(video.left() + (video.width() - width()) / 2, video.top() + video.height() - height());
   if (activeBar_ && activeBar_->Player) activeBar_->Player->SetVideoPosition(videoWindow_->rect());
 }

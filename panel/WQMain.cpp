@@ -11,6 +11,9 @@
 #include <cstdio>
 
 #include "clinicdb/ZnData.h"
+#include "devices/ZnConfig.h"
+#include "mediacontrol/ZnMultiControler.h"
+#include "mediacontrol/ZnVideoWindow.h"
 #include "msgclient/MsgFrame.h"
 #include "msgclient/NewMsgClient.h"
 #include "panel/MdSplit.h"
@@ -88,7 +91,8 @@ TFrmWQMain::TFrmWQMain(TDmZnData& data, QWidget* parent) : QWidget(parent), data
   WaitPanel->ShowHeld = Settings.ShowHeld;
   MenuViewHold->setChecked(Settings.ShowHeld);
   move(0, 0);
-  // 6. Hosting: the message server client.
+  // 6. Hosting: the media area first, then the message server client.
+  Guarded(kOpSettings, [this] { CreateMediaArea(); });
   msgClient_ = std::make_unique<TNewMsgClient>();
   msgClient_->SetMsgType(mDBMsg);
   msgClient_->SetRetry(0);
@@ -139,14 +143,16 @@ void TFrmWQMain::CreateMenu() {
   popMain->addSeparator();
   MenuClose = add(QStringLiteral("종료(&X)"), QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  // The contents refresh and the configuration tool belong to the media
-  // part of the panel.
+  // The contents refresh belongs to the scheduled content of the media area.
   connect(MenuAlarmTest, &QAction::triggered, this,
           [this] { Guarded(kOpCall, [this] { ShowCall(QStringLiteral("홍길동"), QStringLiteral("진료실")); }); });
   connect(MenuViewHold, &QAction::triggered, this, [this] { Guarded(kOpMenu, [this] { ViewHoldClick(); }); });
   connect(MenuRefresh, &QAction::triggered, this, [this] { RefreshLists(); });
   connect(MenuWindowMode, &QAction::triggered, this, [this] { MenuWindowModeClick(); });
   connect(MenuClose, &QAction::triggered, this, &QWidget::close);
+  connect(MenuConfig, &QAction::triggered, this, [this] {
+    if (MediaControler) MediaControler->StartConfigTool();
+  });
 }
 
 void TFrmWQMain::CreateAreas() {
@@ -203,6 +209,21 @@ void TFrmWQMain::CreateAreas() {
   ContentPanel->OnResize = [this] { LayoutContent(); };
 }
 
+void TFrmWQMain::CreateMediaArea() {
+  VideoWindow = new TZnVideoWindow(MediaFrame);
+  MediaControler = new TZnMultiControler(data_, ContentPanel);
+  connect(MediaControler, &TZnMultiControler::ExitClick, this, &QWidget::close);
+  MediaControler->SetVideoWindow(VideoWindow);
+  MediaControler->LoadSettings(QStringLiteral("znpanel.ini"));
+  MediaControler->TryHide();
+}
+
+int TFrmWQMain::MediaVolume() const { return MediaControler ? MediaControler->GetVolumeLevel() : 0; }
+
+void TFrmWQMain::SetMediaVolume(int level) {
+  if (MediaControler) MediaControler->SetVolume(level);
+}
+
 void TFrmWQMain::LayoutContent() {
   const QRect area = ContentPanel->rect();
   const int advertTop = std::max(0, area.height() - advertHeight_);
@@ -243,7 +264,7 @@ void TFrmWQMain::PlaceWaitingArea(bool left) {
     VSplitter->SetNextControl(WaitFrame);
   }
   LayoutContent();
-  // The media area's video layout follows here once the media area exists.
+  if (MediaControler) MediaControler->LayoutVideo();
 }
 
 QString TFrmWQMain::SkinFile(const QString& name) const {
@@ -323,7 +344,7 @@ void TFrmWQMain::ApplySettings() {
 QString TFrmWQMain::IniFileName() const { return Paths::Resolve(Folders::System() + QStringLiteral("/znpanel.ini")); }
 
 void TFrmWQMain::FormShow() {
-  // The media area starts its last media here once it exists.
+  if (MediaControler) Guarded(kOpSettings, [this] { MediaControler->StartWithLastMedia(); });
   AdvertPanel->SetEnabled(true);
   RefreshLists();
   const TIniFile ini(IniFileName());
@@ -343,7 +364,10 @@ void TFrmWQMain::FormShow() {
 }
 
 void TFrmWQMain::FormClose() {
-  // The media area stops and saves its state here once it exists.
+  if (MediaControler) {
+    MediaControler->DeactivateAll();
+    Guarded(kOpSettings, [this] { MediaControler->Config().SaveState(); });
+  }
   TIniFile ini(IniFileName());
   ini.WriteInteger(kLayoutSection, kWaitWidthKey, waitWidth_);
   ini.WriteInteger(kLayoutSection, kAdvertHeightKey, advertHeight_);

@@ -19,6 +19,8 @@
 class QAction;
 class QMenu;
 class TDmZnData;
+class TZnMultiControler;
+class TZnVideoWindow;
 class TMdSplit;
 class TNewMsgClient;
 class TWQControl;
@@ -50,10 +52,10 @@ class TFrmWQMain : public QWidget, public IMediaVolume {
   // Announces a call: popup and voice with the display settings, the room's
   // call phrase (0 when the room is no known treatment room).
   void ShowCall(const QString& patientName, const QString& room);
-  // The media volume a call lowers; there is no media area yet.
-  bool HasMediaArea() const override { return false; }
-  int MediaVolume() const override { return 0; }
-  void SetMediaVolume(int) override {}
+  // The media volume (0..30) a call lowers and restores.
+  bool HasMediaArea() const override { return MediaControler != nullptr; }
+  int MediaVolume() const override;
+  void SetMediaVolume(int level) override;
 
   void ApplySettings();
   void ApplyWindowMode(bool titles);
@@ -67,6 +69,8 @@ class TFrmWQMain : public QWidget, public IMediaVolume {
   TWQControl* OuterFrame = nullptr;
   TWQPanel* ContentPanel = nullptr;
   TWQControl* MediaFrame = nullptr;
+  TZnVideoWindow* VideoWindow = nullptr;        // in the centre cell of MediaFrame
+  TZnMultiControler* MediaControler = nullptr;  // floats over the video window
   TWQControl* WaitFrame = nullptr;
   TZnWaitPanel* WaitPanel = nullptr;
   TWQControl* AdvertFrame = nullptr;
@@ -108,6 +112,8 @@ class TFrmWQMain : public QWidget, public IMediaVolume {
   void SplitterMoved(TMdSplit* splitter, int offset);
   void FormShow();
   void FormClose();
+  // The video window and its controller, with the media settings.
+  void CreateMediaArea();
   void ViewHoldClick();
   void MenuWindowModeClick();
   void ConnectMessageServer();

@@ -6,7 +6,11 @@
 #include <QApplication>
 
 #include "TestClinic.h"
+#include "TestWait.h"
+#include "alerts/VoiceAlert.h"
 #include "clinicdb/ZnData.h"
+#include "mediacontrol/ZnMultiControler.h"
+#include "mediacontrol/ZnVideoWindow.h"
 #include "panel/MdSplit.h"
 #include "panel/WQMain.h"
 #include "platform/IniFile.h"
@@ -135,4 +139,38 @@ TEST_F(MainWindowTest, LayoutIsKeptInTheIniFile) {
   auto w = Window();
   EXPECT_TRUE(w->Maximised());
   EXPECT_EQ(w->WaitWidth(), 260);
+}
+
+TEST_F(MainWindowTest, MediaAreaStartsInItsLastModeAndACallLowersItsVolume) {
+  clinic_->Sql("INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','LASTMEDIA','2'),('ZADUZU','TV1','FILEVOLUME','20'),"
+               "('ZADUZU','TV1','BK CONTENTS VOLUME','50')");
+  qputenv("ZN_AUDIO_SINK", "fakesink sync=true");
+  {
+    auto w = Window();
+    ASSERT_NE(w->MediaControler, nullptr);
+    // The video window fills the media area's centre; the controller hides.
+    EXPECT_TRUE(w->MediaFrame->geometry().contains(w->VideoWindow->geometry().translated(w->MediaFrame->pos())));
+    EXPECT_FALSE(w->MediaControler->isVisible());
+    EXPECT_EQ(w->MediaControler->MediaMode(), ummDVDMode);  // 2 mod 3
+    w->MediaControler->SwitchMode(ummFileMode);
+    ASSERT_TRUE(w->HasMediaArea());
+    EXPECT_EQ(w->MediaVolume(), 20);  // FILEVOLUME
+
+    // During the spoken call the media plays at half its volume, then at its own again.
+    QList<int> during;
+    w->ShowCall(QStringLiteral("가나"), QStringLiteral("R1"));
+    TfrmVoiceAlert* voice = TfrmVoiceAlert::Instance();
+    ASSERT_NE(voice, nullptr);
+    bool ended = false;
+    voice->OnFilePlaying = [&](const QString&) { during.append(w->MediaVolume()); };
+    voice->OnCallEnded = [&](const TAlertInfo&) { ended = true; };
+    ASSERT_TRUE(WaitUntil([&] { return ended; }, 30000));
+    ASSERT_FALSE(during.isEmpty());
+    for (int v : during) EXPECT_EQ(v, 10);
+    EXPECT_EQ(w->MediaVolume(), 20);
+    w->close();
+  }
+  // The mode chosen and the volume are kept.
+  EXPECT_EQ(clinic_->Sql("SELECT SETUPVALUE FROM WQOPTION WHERE SETUPUSER = 'TV1' AND SETUPSECT = 'LASTMEDIA'"), "2");
+  EXPECT_EQ(clinic_->Sql("SELECT SETUPVALUE FROM WQOPTION WHERE SETUPUSER = 'TV1' AND SETUPSECT = 'FILEVOLUME'"), "20");
 }
