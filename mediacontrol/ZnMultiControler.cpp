@@ -202,7 +202,11 @@ void TZnMultiControler::ModeButtonClick(int mode) {
 }
 
 void TZnMultiControler::StartWithLastMedia() {
-  if (videoWindow_) SwitchMode(config_->LastMedia % 3);
+  if (!videoWindow_) return;
+  SwitchMode(config_->LastMedia % 3);
+  // An unattended screen plays its playlist again after a restart; nobody
+  // is there to press play.
+  if (mediaMode_ == ummFileMode) fileBar_->PlayFromStart();
 }
 
 int TZnMultiControler::GetVolumeLevel() const {

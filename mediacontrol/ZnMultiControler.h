@@ -41,7 +41,8 @@ class TZnMultiControler : public TZnImagePanel {
   // KOVAConfig beside the program, started with this panel's key.
   void StartConfigTool();
   void DeactivateAll();
-  // The mode last shown (file mode for none).
+  // The mode last shown (file mode for none); in file mode the playlist
+  // starts from its first item.
   void StartWithLastMedia();
   void ShowControler(bool restartTimer);
   void TryHide();
