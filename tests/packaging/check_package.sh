@@ -48,6 +48,7 @@ for prog in ZnPanel zndiag znmsgd zncall zngrab znpanel-session; do
 done
 has "$app/skin/titlebar01.bmp"
 has "$app/skin/callwin_back.bmp"
+has "$app/skin/media/1000.jpg"
 has "$app/adv/banner_back.bmp"
 has "$app/Wave/start.wav"
 has ./usr/share/applications/znpanel.desktop
@@ -58,7 +59,7 @@ awk '$2 != "root/root" {print; exit 1}' "$tmp/list" >/dev/null || fail "a file n
 # Every generated picture and voice file of the build is in the package.
 for dir in skin adv Wave; do
   built=$(find "$build/bin/$dir" -type f ! -name .generated | wc -l)
-  packed=$(grep -c "^$app/$dir/[^/]*[^/]\$" "$tmp/paths" || true)
+  packed=$(grep -c "^$app/$dir/.*[^/]\$" "$tmp/paths" || true)
   [[ $built -gt 0 && $built -eq $packed ]] || fail "$dir/: $packed files in the package, $built built"
 done
 
