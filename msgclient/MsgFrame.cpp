@@ -47,8 +47,13 @@ QByteArray BuildFixed(const QByteArray& mark, const QString& command, const QStr
 
 QByteArray BuildPrefixed(const QByteArray& mark, const QByteArray& idOrCommand, const QString& type,
                          const QString& target, const QString& data) {
+  return BuildPrefixedWithTypeBytes(mark, idOrCommand, Cp949::Encode(type), target, data);
+}
+
+QByteArray BuildPrefixedWithTypeBytes(const QByteArray& mark, const QByteArray& idOrCommand, const QByteArray& type,
+                                      const QString& target, const QString& data) {
   const QByteArray t = Cp949::Encode(target), d = Cp949::Encode(data);
-  return mark + idOrCommand + Cp949::Encode(type) + FourDigits(static_cast<int>(t.size())) + t +
+  return mark + idOrCommand + type + FourDigits(static_cast<int>(t.size())) + t +
          FourDigits(static_cast<int>(d.size())) + d + mark;
 }
 

@@ -25,6 +25,10 @@ QByteArray BuildFixed(const QByteArray& mark, const QString& command, const QStr
 // target length(4) target data length(4) data mark(4).
 QByteArray BuildPrefixed(const QByteArray& mark, const QByteArray& idOrCommand, const QString& type,
                          const QString& target, const QString& data);
+// The same with the type word's bytes as they are (a relayed frame keeps its
+// width even when the bytes are no valid text).
+QByteArray BuildPrefixedWithTypeBytes(const QByteArray& mark, const QByteArray& idOrCommand, const QByteArray& type,
+                                      const QString& target, const QString& data);
 
 struct TFrame {
   QByteArray Mark;

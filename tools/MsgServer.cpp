@@ -401,7 +401,11 @@ void TMsgServer::HandlePrefixed(TConnection& c, const QByteArray& raw, int typeW
     Register(c, address.isEmpty() ? QStringList() : QStringList{address}, title);
     return;
   }
-  Route(c, f->Type, f->Target, MsgFrame::BuildPrefixed(MsgFrame::RandomMark(), "SEND", f->Type, f->Target, f->Data));
+  // The type word goes on as its bytes: re-encoding bytes that are no valid
+  // text would change its width and leave the receiver a frame it cannot cut.
+  const QByteArray type = raw.mid(8, typeWidth);
+  Route(c, f->Type, f->Target,
+        MsgFrame::BuildPrefixedWithTypeBytes(MsgFrame::RandomMark(), "SEND", type, f->Target, f->Data));
 }
 
 void TMsgServer::Register(TConnection& c, const QStringList& names, const QString& title) {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QString>
 #include <string>
@@ -125,6 +128,32 @@ TEST(FuzzInputTest, MsgServerKeepsItsInvariants) {
   RunInputs(FuzzMsgServer, 10000, frames);
   EXPECT_EQ(failure, "");
   EXPECT_GE(frames, 50000);
+}
+
+// The seeds, and the inputs fuzzing once found to break an invariant (kept
+// among the seeds), as the fuzz programs start from them.
+TEST(FuzzInputTest, SeedsKeepTheInvariants) {
+  const struct {
+    const char* folder;
+    int (*target)(const uint8_t*, size_t);
+  } targets[] = {{"msgstream", FuzzMsgStream}, {"msgserver", FuzzMsgServer}};
+  failure.clear();
+  Fuzz::SetFailureHandler(RecordFailure);
+  int files = 0;
+  for (const auto& t : targets) {
+    const QDir folder(QStringLiteral(ZN_FUZZ_SEEDS "/") + t.folder);
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files)) {
+      QFile in(file.filePath());
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << file.filePath().toStdString();
+      currentInput = in.readAll();
+      t.target(reinterpret_cast<const uint8_t*>(currentInput.constData()), static_cast<size_t>(currentInput.size()));
+      EXPECT_EQ(failure, "") << file.filePath().toStdString();
+      failure.clear();
+      ++files;
+    }
+  }
+  Fuzz::SetFailureHandler(nullptr);
+  EXPECT_GE(files, 10);
 }
 
 }  // namespace
