@@ -13,7 +13,9 @@
 
 #include "TestClinic.h"
 #include "TestDisplay.h"
+#include "TestMedia.h"
 #include "TestProgram.h"
+#include "platform/IniFile.h"
 
 namespace {
 
@@ -125,4 +127,60 @@ TEST_F(PanelLiveTest, NoticesReachTheRunningPanel) {
   EXPECT_TRUE(panel.WaitForNew("waiting lists reloaded")) << panel.Output().toStdString();
 
   panel.Stop();
+}
+
+namespace {
+
+// The box of the saturated red pixels left of x: where the video shows.
+QRect RedBox(const QImage& screen, int right) {
+  QRect box;
+  for (int y = 0; y < screen.height(); y += 2)
+    for (int x = 0; x < right; x += 2) {
+      const QColor c = screen.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) box |= QRect(x, y, 2, 2);
+    }
+  return box;
+}
+
+}  // namespace
+
+TEST_F(PanelLiveTest, MediaAreaPlaysItsPlaylistInEachAspectMode) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  TestMedia media;
+  // A red 4:3 clip long enough for the screenshots.
+  ASSERT_TRUE(media.Mp4("red.mp4", "red", 30));
+  clinic_->Sql(QStringLiteral("INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','FILELIST FILE0','%1'),"
+                              "('ZADUZU','TV1','LASTMEDIA','3')")
+                   .arg(media.Path("red.mp4")));
+  // A narrow waiting area on the right: the media area is wide (about 1700 x 870).
+  TIniFile ini(folder_.System() + "/znpanel.ini");
+  ini.WriteInteger("화면저장", "대기창 크기", 200);
+  const int mediaRight = 1920 - 200 - 10;
+  const struct {
+    int mode;
+    double ratio;  // width / height of the picture on screen; 0: the media area's own
+  } cases[] = {{1, 4.0 / 3}, {2, 4.0 / 3}, {3, 16.0 / 9}, {4, 2.35}, {0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    clinic_->Sql(QStringLiteral("DELETE FROM WQOPTION WHERE SETUPSECT = 'SCREENRATION';"
+                                "INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','SCREENRATION','%1')")
+                     .arg(c.mode));
+    Program panel(ZN_PANEL_BINARY, {}, env_);
+    ASSERT_TRUE(panel.WaitFor("ZnPanel: ready")) << panel.Output().toStdString();
+    QRect box;
+    QElapsedTimer t;
+    t.start();
+    while (box.width() < 100 && t.elapsed() < 15000) {
+      QThread::msleep(500);
+      box = RedBox(Screenshot(), mediaRight);
+    }
+    ASSERT_GT(box.width(), 100) << panel.Output().toStdString();
+    const double ratio = static_cast<double>(box.width()) / box.height();
+    if (c.ratio > 0) {
+      EXPECT_NEAR(ratio, c.ratio, 0.05) << box.width() << " x " << box.height();
+    } else {
+      EXPECT_GT(ratio, 16.0 / 9 + 0.1) << box.width() << " x " << box.height();  // fills the wider area
+    }
+    EXPECT_TRUE(panel.Terminate());
+  }
 }
