@@ -202,13 +202,16 @@ TEST_F(PanelOutageTest, DatabaseAloneDuringACall) {
 TEST_F(PanelOutageTest, MessageServerAloneDuringACall) {
   auto server = StartMessageServer();
   auto panel = StartPanel(*server);
+  // The server dies while the panel announces a call (once the call has
+  // reached the panel: a message the server never passed on reaches nobody).
+  const qsizetype from = panel->Output().size();
   ASSERT_EQ(Zncall({"call", "--to", kPanelIp, "--room", kRoom, "--patient", "유관순"}), 0);
+  ASSERT_TRUE(panel->WaitForAfter("call announced: 유관순 to R01", from)) << panel->Output().toStdString();
   server->Kill();
   EXPECT_TRUE(panel->WaitForNew("trying again")) << panel->Output().toStdString();
   server = StartMessageServer();
   ASSERT_TRUE(server->WaitFor(QStringLiteral("as %1").arg(kPanelIp), 40000)) << panel->Output().toStdString();
   EXPECT_TRUE(CallIsAnnounced(*panel, "안중근")) << panel->Output().toStdString();
-  EXPECT_TRUE(panel->Output().contains("call announced: 유관순 to R01"));
 }
 
 TEST_F(PanelOutageTest, BothAwayDatabaseFirstThenMessageServerBackFirst) {
