@@ -13,12 +13,17 @@ namespace {
 // window. Plain X images are not scaled by their sink, so without XVideo the
 // frames are painted here instead.
 GstElement* MakeOverlaySink() {
+  // Whether the X server has XVideo is asked once, with the first sink.
+  static int works = -1;
+  if (works == 0) return nullptr;
   GstElement* sink = gst_element_factory_make("xvimagesink", nullptr);
   if (!sink) return nullptr;
   gst_object_ref_sink(sink);
-  const bool works = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
-  gst_element_set_state(sink, GST_STATE_NULL);
-  if (works) return sink;
+  if (works < 0) {
+    works = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE ? 1 : 0;
+    gst_element_set_state(sink, GST_STATE_NULL);
+  }
+  if (works == 1) return sink;
   gst_object_unref(sink);
   return nullptr;
 }

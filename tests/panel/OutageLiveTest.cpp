@@ -141,14 +141,7 @@ class PanelOutageTest : public testing::Test {
     }
   }
 
-  QImage Screenshot() {
-    const QString file = folder_.Root() + "/screen.png";
-    QProcess grab;
-    grab.setProcessEnvironment(env_);
-    grab.start(ZN_ZNGRAB_BINARY, {file});
-    grab.waitForFinished(20000);
-    return QImage(file);
-  }
+  QImage Screenshot() { return GrabScreen(ZN_ZNGRAB_BINARY, env_, folder_.Root() + "/screen.png"); }
 
   static OwnServer* db_;
   TestDisplay display_;

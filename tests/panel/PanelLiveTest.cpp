@@ -54,14 +54,7 @@ class PanelLiveTest : public testing::Test {
                                      QStringList{"--listen", "127.0.0.1", "--port", QString::number(port_)}, env_);
   }
   int Call(const QStringList& args) { return RunProgram(ZN_ZNCALL_BINARY, args + QStringList{"--port", QString::number(port_)}); }
-  QImage Screenshot() {
-    const QString file = folder_.Root() + "/screen.png";
-    QProcess grab;
-    grab.setProcessEnvironment(env_);
-    grab.start(ZN_ZNGRAB_BINARY, {file});
-    grab.waitForFinished(20000);
-    return QImage(file);
-  }
+  QImage Screenshot() { return GrabScreen(ZN_ZNGRAB_BINARY, env_, folder_.Root() + "/screen.png"); }
   TestDisplay display_;
   int port_ = 0;
   std::unique_ptr<TestClinicSchema> clinic_;

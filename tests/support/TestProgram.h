@@ -2,6 +2,7 @@
 // A program of the project run for real by a test: its output collected,
 // every wait bounded.
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -75,4 +76,13 @@ inline int RunProgram(const QString& binary, const QStringList& args, int ms = 2
   p.start(binary, args);
   p.waitForFinished(ms);
   return p.exitCode();
+}
+
+// A picture of the X display of env (zngrab), kept as file.
+inline QImage GrabScreen(const QString& zngrab, const QProcessEnvironment& env, const QString& file) {
+  QProcess grab;
+  grab.setProcessEnvironment(env);
+  grab.start(zngrab, {file});
+  grab.waitForFinished(20000);
+  return QImage(file);
 }
