@@ -25,6 +25,10 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/skin ${CMAKE_BINARY_DIR}/bin/adv ${CMA
   DESTINATION ${ZN_INSTALL_DIR}
   DIRECTORY_PERMISSIONS ${_zn_dir_mode} FILE_PERMISSIONS ${_zn_file_mode}
   PATTERN .generated EXCLUDE)
+if(EXISTS ${CMAKE_BINARY_DIR}/bin/ruffle)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/ruffle DESTINATION ${ZN_INSTALL_DIR}
+    DIRECTORY_PERMISSIONS ${_zn_dir_mode} FILE_PERMISSIONS ${_zn_file_mode})
+endif()
 
 foreach(_zn_entry znpanel.desktop znpanel-autostart.desktop znpanel.service)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/${_zn_entry}.in ${CMAKE_BINARY_DIR}/packaging/${_zn_entry} @ONLY)

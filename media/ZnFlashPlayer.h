@@ -1,0 +1,48 @@
+#pragma once
+// Plays ".swf" movies in the media area for the playlist bars. The web view
+// behind it is made when the first movie is due and kept for the next ones;
+// a panel that never plays Flash never starts a browser process.
+//
+// A movie that cannot play (missing file, no Flash support, unreadable
+// movie, a crashed browser process) ends at once: Finished becomes true and
+// StatusText says why, so the playlist goes on.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+class TZnFlashView;
+
+class TZnFlashPlayer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TZnFlashPlayer(QObject* parent = nullptr);
+  ~TZnFlashPlayer() override;
+
+  // Before the application object exists (the web engine's rule).
+  static void RegisterScheme();
+
+  // Shows fileName over the whole of host and plays it once.
+  void PlayMovie(QWidget* host, const QString& fileName);
+  void StopMovie();
+  // Like StopMovie, but Started stays (the bar was put aside).
+  void ReleaseMovie();
+  void Resume();
+  bool IsPlaying() const;
+  // Started and no longer playing: the movie has ended by itself.
+  bool Finished() const { return Started && !IsPlaying(); }
+  void Refresh();
+
+  bool Started = false;
+  QPointer<QWidget> Host;
+
+  // The view, once made (tests).
+  TZnFlashView* View() const { return view_; }
+
+ signals:
+  void StatusText(const QString& text);
+
+ private:
+  TZnFlashView* view_ = nullptr;
+};

@@ -1,0 +1,318 @@
+#include "media/ZnFlashView.h"
+
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include "media/FlashSite.h"
+
+namespace {
+
+// A movie whose header has not arrived by then is given up.
+constexpr qint64 kLoadTimeoutMs = 10000;
+const QString kMessagePrefix = QStringLiteral("znflash:");
+
+QString PageUrl() { return QStringLiteral("%1://%2/index.html").arg(TZnFlashSite::Scheme, TZnFlashSite::Host); }
+
+// The page that hosts one Ruffle player at a time. It reports through the
+// console: "znflash:meta <frames> <frames a second>" or "znflash:error <text>".
+QByteArray PageHtml() {
+  return QByteArrayLiteral(R"(<!doctype html>
+<html><head><meta charset="utf-8">
+<style>html,body{margin:0;width:100%;height:100%;overflow:hidden;background:#000}
+ruffle-player{display:block;width:100%;height:100%}</style>
+<script>
+// This web engine lets fetch() reach only http(s); Ruffle fetches its
+// WebAssembly and the movie, so requests of the page's own scheme go
+// through XMLHttpRequest, which reaches it.
+const plainFetch = window.fetch.bind(window);
+window.fetch = function (resource, options) {
+  const url = new URL(resource instanceof Request ? resource.url : String(resource), document.baseURI);
+  if (url.protocol !== location.protocol) return plainFetch(resource, options);
+  return new Promise((resolve, reject) => {
+    const xhr = new XMLHttpRequest();
+    xhr.open("GET", url.href);
+    xhr.responseType = "arraybuffer";
+    xhr.onload = () => resolve(new Response(xhr.response, {
+      status: xhr.status || 200,
+      headers: { "Content-Type": xhr.getResponseHeader("Content-Type") || "application/octet-stream" }
+    }));
+    xhr.onerror = () => reject(new TypeError("cannot load " + url.href));
+    xhr.send();
+  });
+};
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = {
+  publicPath: "ruffle/", autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
+  preloader: false, contextMenu: "off", warnOnUnsupportedContent: false,
+  showSwfDownload: false, openUrlMode: "deny", allowNetworking: "internal",
+  allowScriptAccess: false, letterbox: "on", logLevel: "error"
+};
+let player = null;
+function report(text) { console.info("znflash:" + text); }
+function znStop() { if (player) { player.remove(); player = null; } }
+function znPlay(url) {
+  znStop();
+  const current = window.RufflePlayer.newest().createPlayer();
+  player = current;
+  current.addEventListener("loadedmetadata", () => {
+    if (current !== player) return;
+    const m = current.ruffle().metadata;
+    report("meta " + m.numFrames + " " + m.frameRate);
+  });
+  document.body.appendChild(current);
+  current.ruffle().load({ url: url }).catch((e) => { if (current === player) report("error " + e); });
+}
+function znResume() { if (player) player.ruffle().resume(); }
+</script>
+<script src="ruffle/ruffle.js"></script>
+</head><body></body></html>
+)");
+}
+
+class TSchemeHandler : public QWebEngineUrlSchemeHandler {
+ public:
+  TSchemeHandler(const TZnFlashSite* site, QObject* parent) : QWebEngineUrlSchemeHandler(parent), site_(site) {}
+
+  void requestStarted(QWebEngineUrlRequestJob* job) override {
+    const QUrl url = job->requestUrl();
+    if (job->requestMethod() != "GET" || url.host() != QLatin1String(TZnFlashSite::Host)) {
+      job->fail(QWebEngineUrlRequestJob::RequestDenied);
+      return;
+    }
+    const QString path = url.path(QUrl::FullyDecoded);
+    if (path == QLatin1String("/index.html")) {
+      auto* page = new QBuffer(job);
+      page->setData(PageHtml());
+      page->open(QIODevice::ReadOnly);
+      job->reply("text/html", page);
+      return;
+    }
+    const TFlashResource resource = site_->Resolve(path);
+    if (resource.File.isEmpty()) {
+      qWarning("flash: refused %s", qPrintable(url.toString()));
+      job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+      return;
+    }
+    auto* file = new QFile(resource.File, job);
+    if (!file->open(QIODevice::ReadOnly)) {
+      job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+      return;
+    }
+    job->reply(resource.MimeType, file);
+  }
+
+ private:
+  const TZnFlashSite* site_;
+};
+
+
+// Only the scheme's own addresses load: a movie reaches no network.
+class TOnlyOwnScheme : public QWebEngineUrlRequestInterceptor {
+ public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+    const QString scheme = info.requestUrl().scheme();
+    if (scheme == QLatin1String(TZnFlashSite::Scheme) || scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
+      return;
+    qWarning("flash: blocked %s", qPrintable(info.requestUrl().toString()));
+    info.block(true);
+  }
+};
+
+}  // namespace
+
+class TZnFlashView::TPage : public QWebEnginePage {
+ public:
+  TPage(QWebEngineProfile* profile, TZnFlashView* owner) : QWebEnginePage(profile, owner), owner_(owner) {}
+
+ protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString& source) override {
+    // Only the page's own script speaks for the player; a movie's traces come from Ruffle's files.
+    if (source == PageUrl() && message.startsWith(kMessagePrefix)) owner_->PageMessage(message.mid(kMessagePrefix.size()));
+  }
+
+ private:
+  TZnFlashView* owner_;
+};
+
+void TZnFlashView::RegisterScheme() {
+  if (QWebEngineUrlScheme::schemeByName(TZnFlashSite::Scheme).name() == TZnFlashSite::Scheme) return;
+  QWebEngineUrlScheme scheme(TZnFlashSite::Scheme);
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
+  QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QString TZnFlashView::RuffleFolder() {
+  const QString own = qEnvironmentVariable("ZN_RUFFLE_DIR");
+  return own.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/ruffle") : own;
+}
+
+bool TZnFlashView::Available(QString* reason) {
+  if (QFileInfo(RuffleFolder() + QStringLiteral("/ruffle.js")).isFile()) return true;
+  if (reason) *reason = QStringLiteral("Flash 재생기(Ruffle)가 없습니다: ") + RuffleFolder();
+  return false;
+}
+
+TZnFlashView::TZnFlashView(QObject* parent) : QObject(parent) {}
+
+TZnFlashView::~TZnFlashView() {
+  delete view_;
+  delete profile_;
+}
+
+void TZnFlashView::EnsureView() {
+  if (!profile_) {
+    // Read by the web engine when it starts, which is now: movies have sound
+    // without a click, and the sandbox, which cannot run as root, is left out there.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--autoplay-policy")) qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --autoplay-policy=no-user-gesture-required");
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    site_ = std::make_unique<TZnFlashSite>(RuffleFolder(), QString());
+    profile_ = new QWebEngineProfile(this);  // off the record: nothing on disk
+    profile_->installUrlSchemeHandler(TZnFlashSite::Scheme, new TSchemeHandler(site_.get(), profile_));
+    profile_->setUrlRequestInterceptor(new TOnlyOwnScheme(profile_));
+  }
+  if (view_) return;
+  pageReady_ = false;
+  view_ = new QWebEngineView;
+  auto* page = new TPage(profile_, this);
+  page->setBackgroundColor(Qt::black);
+  view_->setPage(page);
+  page->setParent(view_);
+  // Clicks and keys belong to the panel, never to the movie.
+  view_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  view_->setFocusPolicy(Qt::NoFocus);
+  view_->setContextMenuPolicy(Qt::NoContextMenu);
+  connect(page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    pageReady_ = ok;
+    if (!ok) {
+      Fail(QStringLiteral("Flash 화면을 열지 못했습니다"));
+      return;
+    }
+    if (loaded_ && !ended_) Start();
+  });
+  connect(page, &QWebEnginePage::renderProcessTerminated, this,
+          [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) { ProcessGone(int(status), code); });
+  page->load(QUrl(PageUrl()));
+}
+
+bool TZnFlashView::Play(QWidget* host, const QString& file) {
+  error_.clear();
+  ended_ = false;
+  playing_ = false;
+  loaded_ = false;
+  if (!QFileInfo(file).isFile()) {
+    error_ = QStringLiteral("파일이 없습니다: ") + file;
+    return false;
+  }
+  if (!Available(&error_)) return false;
+  EnsureView();
+  if (host_ != host) {
+    if (host_) host_->removeEventFilter(this);
+    host_ = host;
+    if (host_) host_->installEventFilter(this);
+  }
+  view_->setParent(host);
+  file_ = QFileInfo(file).absoluteFilePath();
+  site_->SetMovieFolder(QFileInfo(file_).absolutePath());
+  loaded_ = true;
+  clock_.start();
+  Fit();
+  view_->show();
+  if (pageReady_) Start();
+  return true;
+}
+
+void TZnFlashView::Start() {
+  QUrl url;
+  url.setScheme(TZnFlashSite::Scheme);
+  url.setHost(TZnFlashSite::Host);
+  url.setPath(TZnFlashSite::MoviePath(QFileInfo(file_).fileName()));
+  const QString encoded = QString::fromLatin1(url.toEncoded());
+  view_->page()->runJavaScript(QStringLiteral("znPlay(\"%1\");").arg(encoded));
+}
+
+void TZnFlashView::Stop() {
+  loaded_ = false;
+  playing_ = false;
+  if (!view_) return;
+  if (pageReady_) view_->page()->runJavaScript(QStringLiteral("znStop();"));
+  view_->hide();
+}
+
+void TZnFlashView::Resume() {
+  if (view_ && pageReady_ && playing_) view_->page()->runJavaScript(QStringLiteral("znResume();"));
+}
+
+void TZnFlashView::Refresh() {
+  if (!view_ || !loaded_) return;
+  Fit();
+  view_->update();
+}
+
+bool TZnFlashView::Ended() const {
+  if (!loaded_) return false;
+  if (ended_) return true;
+  if (playing_) return clock_.elapsed() >= durationMs_;
+  return clock_.elapsed() >= kLoadTimeoutMs;
+}
+
+qint64 TZnFlashView::RenderProcessId() const { return view_ ? view_->page()->renderProcessPid() : 0; }
+
+void TZnFlashView::Fit() {
+  if (view_ && host_) view_->setGeometry(host_->rect());
+}
+
+void TZnFlashView::PageMessage(const QString& message) {
+  if (!loaded_) return;
+  if (message.startsWith(QLatin1String("meta "))) {
+    const QStringList parts = message.mid(5).split(QLatin1Char(' '));
+    const double frames = parts.value(0).toDouble();
+    double rate = parts.value(1).toDouble();
+    // A rate of 0 (or nonsense) plays as Flash's default of 12 a second.
+    if (!(rate > 0)) rate = 12;
+    durationMs_ = qint64(std::max(1.0, frames) * 1000 / rate);
+    playing_ = true;
+    clock_.start();
+    emit Started();
+  } else if (message.startsWith(QLatin1String("error "))) {
+    Fail(QStringLiteral("플래시 파일을 재생하지 못했습니다: ") + file_ + QStringLiteral(" (") + message.mid(6) + QLatin1Char(')'));
+  }
+}
+
+void TZnFlashView::Fail(const QString& text) {
+  error_ = text;
+  ended_ = true;
+  qWarning("flash: %s", qPrintable(text));
+  emit Failed(text);
+}
+
+void TZnFlashView::ProcessGone(int status, int exitCode) {
+  if (status == QWebEnginePage::NormalTerminationStatus) return;
+  // The page is dead: the movie ends, and the next one gets a new view.
+  QWebEngineView* dead = view_;
+  view_ = nullptr;
+  pageReady_ = false;
+  if (dead) dead->deleteLater();
+  Fail(QStringLiteral("Flash 화면의 프로세스가 끝났습니다 (%1)").arg(exitCode));
+}
+
+bool TZnFlashView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == host_ && event->type() == QEvent::Resize) Fit();
+  return QObject::eventFilter(watched, event);
+}

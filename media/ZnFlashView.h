@@ -1,0 +1,74 @@
+#pragma once
+// The web view that plays Flash movies with Ruffle. One page is loaded once
+// and kept; each movie is handed to it, so only the first movie waits for
+// the browser process to start. The page, Ruffle and the movie's folder are
+// served through the "znflash" scheme; every other request is refused.
+//
+// A movie ends when its frames have played (frame count / frame rate, as
+// read by Ruffle), when it cannot be loaded, or when the browser's render
+// process dies (the view is made anew for the next movie).
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QWidget;
+class QWebEngineView;
+class QWebEngineProfile;
+class TZnFlashSite;
+
+class TZnFlashView : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TZnFlashView(QObject* parent = nullptr);
+  ~TZnFlashView() override;
+
+  // Before the application object exists (a rule of the web engine).
+  static void RegisterScheme();
+  // <program folder>/ruffle unless ZN_RUFFLE_DIR names another.
+  static QString RuffleFolder();
+  // Whether movies can play here; why not in reason.
+  static bool Available(QString* reason = nullptr);
+
+  // Shows the view over host and starts file; false (Error() says why) when
+  // it cannot start.
+  bool Play(QWidget* host, const QString& file);
+  void Stop();
+  void Resume();
+  void Refresh();
+  bool Loaded() const { return loaded_; }
+  bool Ended() const;
+  const QString& Error() const { return error_; }
+  // The render process, for tests (0 when none).
+  qint64 RenderProcessId() const;
+
+ signals:
+  // The movie's header was read and it plays.
+  void Started();
+  void Failed(const QString& text);
+
+ private:
+  class TPage;
+  void EnsureView();
+  void Fit();
+  void Start();
+  void PageMessage(const QString& message);
+  void Fail(const QString& text);
+  void ProcessGone(int status, int exitCode);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  std::unique_ptr<TZnFlashSite> site_;
+  QWebEngineProfile* profile_ = nullptr;
+  QPointer<QWebEngineView> view_;
+  QPointer<QWidget> host_;
+  bool pageReady_ = false;
+  bool loaded_ = false;      // a movie was handed to the page
+  bool playing_ = false;     // its header arrived
+  bool ended_ = false;
+  QString file_;
+  QString error_;
+  qint64 durationMs_ = 0;
+  QElapsedTimer clock_;      // from the hand-over, then from the header
+};
