@@ -1,5 +1,6 @@
 #include "media/ZnFlashPlayer.h"
 
+#include <QFileInfo>
 #include <QWidget>
 
 #include "media/ZnFlashView.h"
@@ -19,7 +20,8 @@ void TZnFlashPlayer::PlayMovie(QWidget* host, const QString& fileName) {
   }
   Started = true;
   if (!view_->Play(host, fileName)) {
-    qWarning("flash: %s", qPrintable(view_->Error()));
+    // A missing movie is the playlist's to report.
+    if (QFileInfo::exists(fileName)) qWarning("flash: %s", qPrintable(view_->Error()));
     emit StatusText(view_->Error());
   }
 }

@@ -175,7 +175,7 @@ TZnFlashView::~TZnFlashView() {
   delete profile_;
 }
 
-void TZnFlashView::EnsureView() {
+void TZnFlashView::EnsureView(QWidget* parent) {
   if (!profile_) {
     // Read by the web engine when it starts, which is now: movies have sound
     // without a click, and the sandbox, which cannot run as root, is left out there.
@@ -187,9 +187,12 @@ void TZnFlashView::EnsureView() {
     profile_->installUrlSchemeHandler(TZnFlashSite::Scheme, new TSchemeHandler(site_.get(), profile_));
     profile_->setUrlRequestInterceptor(new TOnlyOwnScheme(profile_));
   }
-  if (view_) return;
+  if (view_ && view_->parentWidget() == parent) return;
+  // Made in its place: moving a web view between windows makes its
+  // surface again, which Qt does not do reliably.
+  if (view_) view_->deleteLater();
   pageReady_ = false;
-  view_ = new QWebEngineView;
+  view_ = new QWebEngineView(parent);
   auto* page = new TPage(profile_, this);
   page->setBackgroundColor(Qt::black);
   view_->setPage(page);
@@ -221,13 +224,15 @@ bool TZnFlashView::Play(QWidget* host, const QString& file) {
     return false;
   }
   if (!Available(&error_)) return false;
-  EnsureView();
   if (host_ != host) {
     if (host_) host_->removeEventFilter(this);
     host_ = host;
     if (host_) host_->installEventFilter(this);
   }
-  view_->setParent(host);
+  // Beside the host, not in it: the host may hold a native video window, and
+  // Qt makes the siblings above a native window native too, which a web view
+  // must not be. Clicks fall through the view to the host below it.
+  EnsureView(host && host->parentWidget() ? host->parentWidget() : host);
   file_ = QFileInfo(file).absoluteFilePath();
   site_->SetMovieFolder(QFileInfo(file_).absolutePath());
   loaded_ = true;
@@ -274,8 +279,26 @@ bool TZnFlashView::Ended() const {
 
 qint64 TZnFlashView::RenderProcessId() const { return view_ ? view_->page()->renderProcessPid() : 0; }
 
+QWebEnginePage* TZnFlashView::Page() const { return view_ ? view_->page() : nullptr; }
+
 void TZnFlashView::Fit() {
-  if (view_ && host_) view_->setGeometry(host_->rect());
+  if (!view_ || !host_) return;
+  if (view_->parentWidget() == host_) {
+    view_->setGeometry(host_->rect());
+  } else {
+    view_->setGeometry(host_->geometry());
+    // Right above the host: what was above it stays above the movie.
+    const QObjectList& siblings = host_->parentWidget()->children();
+    QWidget* above = nullptr;
+    for (qsizetype i = siblings.indexOf(host_) + 1; i < siblings.size() && !above; ++i) {
+      auto* w = qobject_cast<QWidget*>(siblings[i]);
+      if (w && w != view_ && !w->isWindow()) above = w;
+    }
+    if (above)
+      view_->stackUnder(above);
+    else
+      view_->raise();
+  }
 }
 
 void TZnFlashView::PageMessage(const QString& message) {
@@ -313,6 +336,6 @@ void TZnFlashView::ProcessGone(int status, int exitCode) {
 }
 
 bool TZnFlashView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == host_ && event->type() == QEvent::Resize) Fit();
+  if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) Fit();
   return QObject::eventFilter(watched, event);
 }

@@ -16,6 +16,7 @@
 class QWidget;
 class QWebEngineView;
 class QWebEngineProfile;
+class QWebEnginePage;
 class TZnFlashSite;
 
 class TZnFlashView : public QObject {
@@ -41,8 +42,9 @@ class TZnFlashView : public QObject {
   bool Loaded() const { return loaded_; }
   bool Ended() const;
   const QString& Error() const { return error_; }
-  // The render process, for tests (0 when none).
+  // The render process and the page, for tests (0 and null when none).
   qint64 RenderProcessId() const;
+  QWebEnginePage* Page() const;
 
  signals:
   // The movie's header was read and it plays.
@@ -51,7 +53,7 @@ class TZnFlashView : public QObject {
 
  private:
   class TPage;
-  void EnsureView();
+  void EnsureView(QWidget* parent);
   void Fit();
   void Start();
   void PageMessage(const QString& message);

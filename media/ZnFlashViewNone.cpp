@@ -22,7 +22,8 @@ void TZnFlashView::Resume() {}
 void TZnFlashView::Refresh() {}
 bool TZnFlashView::Ended() const { return false; }
 qint64 TZnFlashView::RenderProcessId() const { return 0; }
-void TZnFlashView::EnsureView() {}
+QWebEnginePage* TZnFlashView::Page() const { return nullptr; }
+void TZnFlashView::EnsureView(QWidget*) {}
 void TZnFlashView::Fit() {}
 void TZnFlashView::Start() {}
 void TZnFlashView::PageMessage(const QString&) {}

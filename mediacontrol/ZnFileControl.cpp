@@ -6,6 +6,7 @@
 #include "clinicdb/ZnData.h"
 #include "devices/ZnConfig.h"
 #include "media/ZnFilePlayer.h"
+#include "media/ZnFlashPlayer.h"
 #include "mediacontrol/ZnImageButton.h"
 #include "mediacontrol/ZnSetFile.h"
 
@@ -49,12 +50,17 @@ void TZnFileControl::CreatePlayers() {
   connect(FilePlayer, &TZnMediaPlayer::GraphEvent, this, &TZnFileControl::PlaybackEvent);
   connect(FilePlayer, &TZnMediaPlayer::StatusText, this, &TZnFileControl::PlayerStatus);
   Player = FilePlayer;
+  FlashPlayer = new TZnFlashPlayer(this);
+  connect(FlashPlayer, &TZnFlashPlayer::StatusText, this, &TZnFileControl::PlayerStatus);
   SetVolumeLevel(Config ? Config->Data().GetPanelOptionNumberOr(kVolumeOption, 0) : 0);
 }
 
 void TZnFileControl::DestroyPlayers() {
   TickTimer.stop();
   ++advance_;
+  if (FlashPlayer) FlashPlayer->ReleaseMovie();
+  delete FlashPlayer;
+  FlashPlayer = nullptr;
   if (FilePlayer) {
     if (Config) Config->Data().SetPanelOption(kVolumeOption, QString::number(VolumeLevel), Config->Data().GetPanelKey());
     delete FilePlayer;
@@ -74,6 +80,16 @@ QStringList* TZnFileControl::Playlist() const { return Config ? &Config->PlayFil
 void TZnFileControl::PlayerStatus(const QString& text) { emit StatusChanged(text); }
 
 bool TZnFileControl::Start(const QString& path) {
+  if (IsFlash(path)) {
+    if (!FlashPlayer) return false;
+    FlashPlayer->PlayMovie(VideoOwner, path);
+    QCoreApplication::processEvents();
+    FlashPlayer->Resume();
+    ElapsedMs = 0;
+    TickTimer.start();
+    // Ended already: the movie is missing or Flash cannot play here.
+    return !FlashPlayer->Finished();
+  }
   if (!FilePlayer) return false;
   FilePlayer->SetFileName(path);
   QCoreApplication::processEvents();
@@ -126,6 +142,11 @@ void TZnFileControl::SkipFailed() {
 
 void TZnFileControl::StopCurrent() {
   ++advance_;
+  if (IsFlash(CurrentFile)) {
+    TickTimer.stop();
+    if (FlashPlayer) FlashPlayer->StopMovie();
+    return;
+  }
   if (FilePlayer) FilePlayer->Command(fcStop);
 }
 
@@ -230,6 +251,10 @@ void TZnFileControl::PlaybackEvent(int code) {
 }
 
 void TZnFileControl::Tick() {
+  if (IsFlash(CurrentFile)) {
+    if (FlashPlayer && FlashPlayer->Finished() && !SingleFile) PlayNext();
+    return;
+  }
   if (!FilePlayer || FilePlayer->State == 0) return;
   ElapsedMs += kTickMs;
   // A picture shows for its display time and a second more.

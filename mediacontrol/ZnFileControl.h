@@ -1,6 +1,6 @@
 #pragma once
-// The control bar of file mode: plays the settings' playlist (videos, sounds
-// and pictures) one item after the other, repeats it when asked, shows a
+// The control bar of file mode: plays the settings' playlist (videos, sounds,
+// pictures and Flash movies) one item after the other, repeats it when asked, shows a
 // picture for its display time, and answers the keyboard. An item that is
 // missing or cannot be played is logged, shown in the status and skipped;
 // after a whole pass with nothing playable the bar stops and says so once.
@@ -11,6 +11,7 @@
 #include "mediacontrol/ZnMediaControl.h"
 
 class TZnFilePlayer;
+class TZnFlashPlayer;
 class TZnImageButton;
 
 class TZnFileControl : public TZnMediaControl {
@@ -46,6 +47,7 @@ class TZnFileControl : public TZnMediaControl {
 
   bool RepeatPlay = false;
   TZnFilePlayer* FilePlayer = nullptr;
+  TZnFlashPlayer* FlashPlayer = nullptr;
   int FileIndex = 0;
   QTimer TickTimer;
   int ElapsedMs = 0;
@@ -67,7 +69,8 @@ class TZnFileControl : public TZnMediaControl {
 
  private:
   QStringList* Playlist() const;
-  // Plays path (already substituted) with the file player; whether it opened.
+  // Plays path (already substituted) with the player its kind needs;
+  // whether it started (a Flash movie that cannot play ends at the next tick).
   bool Start(const QString& path);
   // The item could not be played: the next one, soon, unless a whole pass failed.
   void SkipFailed();

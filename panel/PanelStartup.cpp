@@ -8,6 +8,7 @@
 #include "clinicdb/TsQuery.h"
 #include "clinicdb/WebService.h"
 #include "clinicdb/ZnData.h"
+#include "media/ZnFlashPlayer.h"
 #include "panel/WQMain.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorBoundary.h"
@@ -82,6 +83,7 @@ int RunHoldingInstance(TSingleInstance& instance) {
 
 int RunPanel(int argc, char** argv) {
   DateFormats::Set(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm:ss"));
+  TZnFlashPlayer::RegisterScheme();
   TZnApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kPanelTitle));
   QApplication::setQuitOnLastWindowClosed(true);

@@ -344,7 +344,10 @@ void TFrmWQMain::ApplySettings() {
 QString TFrmWQMain::IniFileName() const { return Paths::Resolve(Folders::System() + QStringLiteral("/znpanel.ini")); }
 
 void TFrmWQMain::FormShow() {
-  if (MediaControler) Guarded(kOpSettings, [this] { MediaControler->StartWithLastMedia(); });
+  // Once the window is on the screen: a player that makes windows of its own
+  // (the Flash view) must not do so while the window is being shown.
+  if (MediaControler)
+    QTimer::singleShot(0, MediaControler, [this] { Guarded(kOpSettings, [this] { MediaControler->StartWithLastMedia(); }); });
   AdvertPanel->SetEnabled(true);
   RefreshLists();
   const TIniFile ini(IniFileName());

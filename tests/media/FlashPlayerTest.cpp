@@ -4,7 +4,11 @@
 
 #include <signal.h>
 
+#include <QFile>
 #include <QMouseEvent>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebEnginePage>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -62,6 +66,8 @@ class FlashPlayerTest : public testing::Test {
 }  // namespace
 
 TEST_F(FlashPlayerTest, ShowsTheMovieAndEndsAfterItsFrames) {
+  // No browser until the first movie is due.
+  EXPECT_EQ(player_.View(), nullptr);
   EXPECT_FALSE(player_.Finished());
   const QString red = Movie("red.swf", Qt::red, 24);  // two seconds
   player_.PlayMovie(&host_, red);
@@ -73,4 +79,83 @@ TEST_F(FlashPlayerTest, ShowsTheMovieAndEndsAfterItsFrames) {
   ASSERT_TRUE(WaitUntil([&] { return player_.Finished(); }, 5000));
   player_.StopMovie();
   EXPECT_FALSE(player_.Finished());
+}
+
+TEST_F(FlashPlayerTest, AMovieThatCannotPlayEndsAtOnceOrAfterItsLoadTime) {
+  QStringList status;
+  QObject::connect(&player_, &TZnFlashPlayer::StatusText, [&](const QString& text) { status << text; });
+  player_.PlayMovie(&host_, dir_.filePath("gone.swf"));
+  EXPECT_TRUE(player_.Finished());
+  ASSERT_FALSE(status.isEmpty());
+  EXPECT_TRUE(status.last().contains("gone.swf")) << qPrintable(status.last());
+
+  // Not a movie: Ruffle gives up, or the load time runs out; either way it ends.
+  QFile garbage(dir_.filePath("broken.swf"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write(QByteArray(4096, 'z'));
+  garbage.close();
+  status.clear();
+  player_.PlayMovie(&host_, garbage.fileName());
+  EXPECT_FALSE(player_.Finished());
+  EXPECT_TRUE(WaitUntil([&] { return player_.Finished(); }, 20000));
+
+  // The view is not stuck: the next movie plays.
+  player_.StopMovie();
+  player_.PlayMovie(&host_, Movie("lime.swf", QColor(0, 255, 0), 120));
+  EXPECT_TRUE(WaitUntil([&] { return Near(Centre(), QColor(0, 255, 0)); }, 30000)) << qPrintable(Centre().name());
+}
+
+TEST_F(FlashPlayerTest, ClicksOnTheMovieReachTheHost) {
+  player_.PlayMovie(&host_, Movie("blue.swf", Qt::blue, 600));
+  ASSERT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::blue); }, 30000));
+  // Through the window, as the windowing system delivers them.
+  QWindow* window = host_.windowHandle();
+  const QPoint centre(host_.width() / 2, host_.height() / 2);
+  QTest::mouseClick(window, Qt::RightButton, {}, centre);
+  QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+  QTest::mouseDClick(window, Qt::LeftButton, {}, centre);
+  EXPECT_GE(host_.Presses, 2);
+  EXPECT_EQ(host_.DoubleClicks, 1);
+  EXPECT_TRUE(player_.IsPlaying());
+}
+
+TEST_F(FlashPlayerTest, ADeadBrowserProcessEndsTheMovieAndTheNextOneGetsANewView) {
+  player_.PlayMovie(&host_, Movie("red.swf", Qt::red, 600));
+  ASSERT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::red) && player_.View()->RenderProcessId() > 0; }, 30000));
+  QString status;
+  QObject::connect(&player_, &TZnFlashPlayer::StatusText, [&](const QString& text) { status = text; });
+  ASSERT_EQ(::kill(pid_t(player_.View()->RenderProcessId()), SIGKILL), 0);
+  ASSERT_TRUE(WaitUntil([&] { return player_.Finished(); }, 10000));
+  EXPECT_FALSE(status.isEmpty());
+
+  player_.StopMovie();
+  player_.PlayMovie(&host_, Movie("blue.swf", Qt::blue, 600));
+  EXPECT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::blue); }, 30000)) << qPrintable(Centre().name());
+  EXPECT_FALSE(player_.Finished());
+}
+
+TEST_F(FlashPlayerTest, ThePageReachesNoNetwork) {
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+  int connections = 0;
+  QObject::connect(&server, &QTcpServer::newConnection, [&] {
+    ++connections;
+    delete server.nextPendingConnection();
+  });
+  player_.PlayMovie(&host_, Movie("red.swf", Qt::red, 600));
+  ASSERT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::red); }, 30000));
+  const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+  player_.View()->Page()->runJavaScript(
+      QStringLiteral("fetch('%1a').catch(() => {}); new Image().src = '%1b'; "
+                     "const x = new XMLHttpRequest(); x.open('GET', '%1c'); x.send();")
+          .arg(url));
+  // And the movie folder's neighbours stay out of reach.
+  bool done = false;
+  QString answer;
+  player_.View()->Page()->runJavaScript(
+      QStringLiteral("fetch('movie/../../../etc/hostname').then(r => r.status + ' ' + r.ok, e => 'refused')"),
+      [&](const QVariant&) { done = true; });
+  WaitUntil([&] { return connections > 0; }, 2000);
+  EXPECT_EQ(connections, 0);
+  EXPECT_TRUE(done);
 }

@@ -16,6 +16,8 @@
 #include "clinicdb/ZnData.h"
 #include "devices/ZnConfig.h"
 #include "media/ZnFilePlayer.h"
+#include "media/ZnFlashPlayer.h"
+#include "media/ZnFlashView.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnImageButton.h"
 #include "mediacontrol/ZnSetFile.h"
@@ -32,7 +34,8 @@ class FileControlTest : public testing::Test {
     media = new TestMedia;
     const bool made = media->Mp4("a.mp4", "red", 0.4) && media->Mp4("b.mp4", "blue", 0.4) &&
                       media->Picture("p.jpg", "lime") && media->Mp4("movie.avi", "yellow", 0.4) &&
-                      media->Mp4("long.mp4", "white", 5) && media->Garbage("broken.mp4");
+                      media->Mp4("long.mp4", "white", 5) && media->Garbage("broken.mp4") &&
+                      media->Flash("red.swf", "red", 1.5);
     ASSERT_TRUE(made) << "ffmpeg could not make the test media";
     QFile::copy(media->Path("broken.mp4"), media->Path("movie.swf"));
   }
@@ -166,6 +169,34 @@ TEST_F(FileControlTest, FlashMovieWithAVideoBesideItPlaysTheVideo) {
   EXPECT_EQ(config_->PlayFiles[0], media->Path("movie.avi"));
   // The title keeps the movie's name.
   EXPECT_EQ(last_, "movie.swf");
+}
+
+TEST_F(FileControlTest, FlashMoviesPlayInTheListAndEndByThemselves) {
+  QString why;
+  if (!TZnFlashView::Available(&why)) GTEST_SKIP() << qPrintable(why);
+  Playlist({"red.swf", "gone.swf", "a.mp4"});
+  bar_->PlayFromStart();
+  EXPECT_EQ(titles_, QStringList({"red.swf"}));
+  const auto centre = [&] {
+    const QImage image = owner_.grab().toImage();
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+  };
+  EXPECT_TRUE(WaitUntil([&] { return centre().red() > 200 && centre().green() < 60; }, 30000))
+      << qPrintable(centre().name());
+  // Its frames played, the missing movie is skipped and the video plays.
+  ASSERT_TRUE(WaitUntil([&] { return titles_.size() == 2; }, 10000));
+  EXPECT_EQ(titles_, QStringList({"red.swf", "a.mp4"}));
+  EXPECT_TRUE(status_.join('\n').contains("gone.swf")) << qPrintable(status_.join('\n'));
+  EXPECT_FALSE(bar_->FlashPlayer->Started);
+
+  // Stopping a movie stops it; a single movie does not advance.
+  bar_->PlaySingle(media->Path("red.swf"));
+  EXPECT_TRUE(bar_->FlashPlayer->IsPlaying());
+  Run(2500);
+  EXPECT_TRUE(bar_->FlashPlayer->Finished());
+  EXPECT_EQ(titles_.last(), "red.swf");
+  bar_->KeyPressed(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_FALSE(bar_->FlashPlayer->Started);
 }
 
 TEST_F(FileControlTest, SingleFileDoesNotAdvanceAndKeysWork) {

@@ -1,3 +1,7 @@
 #include "TestMain.h"
+#include "media/ZnFlashPlayer.h"
 
-int main(int argc, char** argv) { return RunTests(argc, argv, TTestApp::Gui); }
+int main(int argc, char** argv) {
+  TZnFlashPlayer::RegisterScheme();
+  return RunTests(argc, argv, TTestApp::Gui);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTcpServer>
@@ -176,4 +177,29 @@ TEST_F(PanelLiveTest, MediaAreaPlaysItsPlaylistInEachAspectMode) {
     }
     EXPECT_TRUE(panel.Terminate());
   }
+}
+
+TEST_F(PanelLiveTest, MediaAreaPlaysAFlashMovieAtItsProportions) {
+  if (!QFileInfo(QFileInfo(QStringLiteral(ZN_PANEL_BINARY)).path() + "/ruffle/ruffle.js").isFile())
+    GTEST_SKIP() << "no Ruffle beside the panel (scripts/setup)";
+  TestMedia media;
+  ASSERT_TRUE(media.Flash("red.swf", "red", 60));  // 320 x 240
+  clinic_->Sql(QStringLiteral("INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','FILELIST FILE0','%1'),"
+                              "('ZADUZU','TV1','LASTMEDIA','3')")
+                   .arg(media.Path("red.swf")));
+  TIniFile ini(folder_.System() + "/znpanel.ini");
+  ini.WriteInteger("화면저장", "대기창 크기", 200);
+  Program panel(ZN_PANEL_BINARY, {}, env_);
+  ASSERT_TRUE(panel.WaitFor("ZnPanel: ready")) << panel.Output().toStdString();
+  QRect box;
+  QElapsedTimer t;
+  t.start();
+  while (box.width() < 100 && t.elapsed() < 30000) {
+    QThread::msleep(500);
+    box = RedBox(Screenshot(), 1920 - 200 - 10);
+  }
+  ASSERT_GT(box.width(), 100) << panel.Output().toStdString();
+  // The whole stage, scaled to the area without distortion.
+  EXPECT_NEAR(double(box.width()) / box.height(), 4.0 / 3, 0.05) << box.width() << " x " << box.height();
+  EXPECT_TRUE(panel.Terminate());
 }

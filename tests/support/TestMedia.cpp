@@ -1,5 +1,7 @@
 #include "TestMedia.h"
 
+#include "tools/swf/SwfWriter.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -30,6 +32,14 @@ bool TestMedia::Picture(const QString& name, const QString& colour) {
 
 bool TestMedia::Tone(const QString& name, double seconds) {
   return Ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), Path(name)});
+}
+
+bool TestMedia::Flash(const QString& name, const QString& colour, double seconds) {
+  TSwfMovie movie;
+  movie.Background = QColor::fromString(colour);
+  movie.FrameRate = 12;
+  movie.Frames = std::max(1, int(seconds * movie.FrameRate));
+  return WriteSwf(Path(name), movie);
 }
 
 bool TestMedia::Garbage(const QString& name) {

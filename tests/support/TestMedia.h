@@ -1,6 +1,6 @@
 #pragma once
-// Media for the tests, made by ffmpeg at test time in a folder of their own:
-// clips and pictures of one colour.
+// Media for the tests, made at test time in a folder of their own: clips and
+// pictures of one colour by ffmpeg, Flash movies by the project's writer.
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +17,8 @@ class TestMedia {
   bool Mp4(const QString& name, const QString& colour, double seconds);
   // A 160 x 120 picture of one colour, its kind by the name's extension.
   bool Picture(const QString& name, const QString& colour);
+  // A Flash movie of one colour, 320 x 240 at 12 frames a second.
+  bool Flash(const QString& name, const QString& colour, double seconds);
   bool Tone(const QString& name, double seconds);
   // A file that no player can read.
   bool Garbage(const QString& name);
