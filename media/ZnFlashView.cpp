@@ -7,6 +7,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -171,8 +173,16 @@ bool TZnFlashView::Available(QString* reason) {
 TZnFlashView::TZnFlashView(QObject* parent) : QObject(parent) {}
 
 TZnFlashView::~TZnFlashView() {
-  delete view_;
+  DropView();
   delete profile_;
+}
+
+void TZnFlashView::DropView() {
+  // The frame owns the view's window: the view goes first.
+  delete view_;
+  delete frame_;
+  parent_ = nullptr;
+  embedded_ = nullptr;
 }
 
 void TZnFlashView::EnsureView(QWidget* parent) {
@@ -187,17 +197,25 @@ void TZnFlashView::EnsureView(QWidget* parent) {
     profile_->installUrlSchemeHandler(TZnFlashSite::Scheme, new TSchemeHandler(site_.get(), profile_));
     profile_->setUrlRequestInterceptor(new TOnlyOwnScheme(profile_));
   }
-  if (view_ && view_->parentWidget() == parent) return;
+  if (view_ && parent_ == parent) return;
   // Made in its place: moving a web view between windows makes its
   // surface again, which Qt does not do reliably.
-  if (view_) view_->deleteLater();
+  DropView();
   pageReady_ = false;
-  view_ = new QWebEngineView(parent);
+  // The view is a window of its own, embedded where the movie shows. The web
+  // view draws through OpenGL; inside the panel's window it would switch the
+  // whole window to OpenGL, and the panel's native child windows (the video)
+  // then stop being drawn. Its own window keeps that to the movie.
+  view_ = new QWebEngineView;
+  view_->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                        Qt::WindowTransparentForInput);
+  view_->setAttribute(Qt::WA_ShowWithoutActivating);
+  view_->installEventFilter(this);
+  parent_ = parent;
   auto* page = new TPage(profile_, this);
   page->setBackgroundColor(Qt::black);
   view_->setPage(page);
   page->setParent(view_);
-  // Clicks and keys belong to the panel, never to the movie.
   view_->setAttribute(Qt::WA_TransparentForMouseEvents);
   view_->setFocusPolicy(Qt::NoFocus);
   view_->setContextMenuPolicy(Qt::NoContextMenu);
@@ -212,6 +230,31 @@ void TZnFlashView::EnsureView(QWidget* parent) {
   connect(page, &QWebEnginePage::renderProcessTerminated, this,
           [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) { ProcessGone(int(status), code); });
   page->load(QUrl(PageUrl()));
+}
+
+void TZnFlashView::Embed() {
+  // Qt makes the view's window anew when the web engine's drawing surface
+  // joins it; the new window is put in a new frame.
+  QWindow* window = view_->windowHandle();
+  if (frame_ && window && embedded_ == window) return;
+  if (!window) {
+    view_->winId();
+    window = view_->windowHandle();
+  }
+  if (embedded_ != window) delete frame_;  // its window, if any, was the old one
+  embedded_ = window;
+  frame_ = QWidget::createWindowContainer(window, parent_);
+  frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  frame_->setFocusPolicy(Qt::NoFocus);
+  frame_->winId();
+  // Clicks and keys belong to the panel, never to the movie: they pass
+  // through to the window below.
+  frame_->windowHandle()->setFlag(Qt::WindowTransparentForInput);
+  Fit();
+  if (loaded_) {
+    frame_->show();  // takes the view's window in
+    view_->show();
+  }
 }
 
 bool TZnFlashView::Play(QWidget* host, const QString& file) {
@@ -237,7 +280,9 @@ bool TZnFlashView::Play(QWidget* host, const QString& file) {
   site_->SetMovieFolder(QFileInfo(file_).absolutePath());
   loaded_ = true;
   clock_.start();
+  Embed();
   Fit();
+  frame_->show();
   view_->show();
   if (pageReady_) Start();
   return true;
@@ -257,7 +302,7 @@ void TZnFlashView::Stop() {
   playing_ = false;
   if (!view_) return;
   if (pageReady_) view_->page()->runJavaScript(QStringLiteral("znStop();"));
-  view_->hide();
+  if (frame_) frame_->hide();
 }
 
 void TZnFlashView::Resume() {
@@ -267,7 +312,7 @@ void TZnFlashView::Resume() {
 void TZnFlashView::Refresh() {
   if (!view_ || !loaded_) return;
   Fit();
-  view_->update();
+  if (frame_) frame_->update();
 }
 
 bool TZnFlashView::Ended() const {
@@ -281,24 +326,26 @@ qint64 TZnFlashView::RenderProcessId() const { return view_ ? view_->page()->ren
 
 QWebEnginePage* TZnFlashView::Page() const { return view_ ? view_->page() : nullptr; }
 
+QWidget* TZnFlashView::Surface() const { return view_; }
+
 void TZnFlashView::Fit() {
-  if (!view_ || !host_) return;
-  if (view_->parentWidget() == host_) {
-    view_->setGeometry(host_->rect());
-  } else {
-    view_->setGeometry(host_->geometry());
-    // Right above the host: what was above it stays above the movie.
-    const QObjectList& siblings = host_->parentWidget()->children();
-    QWidget* above = nullptr;
-    for (qsizetype i = siblings.indexOf(host_) + 1; i < siblings.size() && !above; ++i) {
-      auto* w = qobject_cast<QWidget*>(siblings[i]);
-      if (w && w != view_ && !w->isWindow()) above = w;
-    }
-    if (above)
-      view_->stackUnder(above);
-    else
-      view_->raise();
+  if (!frame_ || !host_) return;
+  if (frame_->parentWidget() == host_) {
+    frame_->setGeometry(host_->rect());
+    return;
   }
+  frame_->setGeometry(host_->geometry());
+  // Right above the host: what was above it stays above the movie.
+  const QObjectList& siblings = host_->parentWidget()->children();
+  QWidget* above = nullptr;
+  for (qsizetype i = siblings.indexOf(host_) + 1; i < siblings.size() && !above; ++i) {
+    auto* w = qobject_cast<QWidget*>(siblings[i]);
+    if (w && w != frame_ && !w->isWindow()) above = w;
+  }
+  if (above)
+    frame_->stackUnder(above);
+  else
+    frame_->raise();
 }
 
 void TZnFlashView::PageMessage(const QString& message) {
@@ -328,14 +375,26 @@ void TZnFlashView::Fail(const QString& text) {
 void TZnFlashView::ProcessGone(int status, int exitCode) {
   if (status == QWebEnginePage::NormalTerminationStatus) return;
   // The page is dead: the movie ends, and the next one gets a new view.
-  QWebEngineView* dead = view_;
+  QPointer<QWebEngineView> dead = view_;
+  QPointer<QWidget> deadFrame = frame_;
   view_ = nullptr;
+  frame_ = nullptr;
+  parent_ = nullptr;
+  embedded_ = nullptr;
   pageReady_ = false;
-  if (dead) dead->deleteLater();
+  QTimer::singleShot(0, this, [dead, deadFrame] {
+    delete dead;
+    delete deadFrame;
+  });
   Fail(QStringLiteral("Flash 화면의 프로세스가 끝났습니다 (%1)").arg(exitCode));
 }
 
 bool TZnFlashView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::WinIdChange && frame_) {
+    QTimer::singleShot(0, this, [this] {
+      if (view_) Embed();
+    });
+  }
   if (watched == host_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) Fit();
   return QObject::eventFilter(watched, event);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QWidget;
+class QWindow;
 class QWebEngineView;
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -45,6 +46,8 @@ class TZnFlashView : public QObject {
   // The render process and the page, for tests (0 and null when none).
   qint64 RenderProcessId() const;
   QWebEnginePage* Page() const;
+  // The widget the movie is drawn in (null when none).
+  QWidget* Surface() const;
 
  signals:
   // The movie's header was read and it plays.
@@ -55,6 +58,8 @@ class TZnFlashView : public QObject {
   class TPage;
   void EnsureView(QWidget* parent);
   void Fit();
+  void DropView();
+  void Embed();
   void Start();
   void PageMessage(const QString& message);
   void Fail(const QString& text);
@@ -64,6 +69,9 @@ class TZnFlashView : public QObject {
   std::unique_ptr<TZnFlashSite> site_;
   QWebEngineProfile* profile_ = nullptr;
   QPointer<QWebEngineView> view_;
+  QPointer<QWidget> frame_;  // holds the view's window in the panel
+  QPointer<QWidget> parent_;  // of the frame
+  QPointer<QWindow> embedded_;  // the view's window the frame holds
   QPointer<QWidget> host_;
   bool pageReady_ = false;
   bool loaded_ = false;      // a movie was handed to the page

@@ -23,6 +23,7 @@ void TZnFlashView::Refresh() {}
 bool TZnFlashView::Ended() const { return false; }
 qint64 TZnFlashView::RenderProcessId() const { return 0; }
 QWebEnginePage* TZnFlashView::Page() const { return nullptr; }
+QWidget* TZnFlashView::Surface() const { return nullptr; }
 void TZnFlashView::EnsureView(QWidget*) {}
 void TZnFlashView::Fit() {}
 void TZnFlashView::Start() {}

@@ -34,10 +34,9 @@ TZnVideoOutput::TZnVideoOutput(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("ZnVideoOutput"));
   overlay_ = QGuiApplication::platformName() == QLatin1String("xcb");
   if (overlay_) {
-    // The sink paints the native window; Qt must not paint over it. Its
-    // ancestors become native too: a native window under alien ancestors
-    // crashes Qt when a web view (the Flash player) joins the window later.
+    // The sink paints the native window; Qt must not paint over it.
     setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
   }
   setAttribute(Qt::WA_OpaquePaintEvent);
   // Clicks and keys belong to the owner (the controller).

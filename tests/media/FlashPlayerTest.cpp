@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "TestMedia.h"
 #include "TestWait.h"
 #include "media/FlashSite.h"
 #include "media/ZnFlashPlayer.h"
@@ -53,10 +54,7 @@ class FlashPlayerTest : public testing::Test {
     EXPECT_TRUE(WriteSwf(path, movie));
     return path;
   }
-  QColor Centre() {
-    const QImage image = host_.grab().toImage();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
-  }
+  QColor Centre() { return TestMedia::SeenAtCentre(host_, player_.View() ? player_.View()->Surface() : nullptr); }
 
   QTemporaryDir dir_;
   THost host_;

@@ -178,8 +178,8 @@ TEST_F(FileControlTest, FlashMoviesPlayInTheListAndEndByThemselves) {
   bar_->PlayFromStart();
   EXPECT_EQ(titles_, QStringList({"red.swf"}));
   const auto centre = [&] {
-    const QImage image = owner_.grab().toImage();
-    return image.pixelColor(image.width() / 2, image.height() / 2);
+    TZnFlashView* view = bar_->FlashPlayer->View();
+    return TestMedia::SeenAtCentre(owner_, view ? view->Surface() : nullptr);
   };
   EXPECT_TRUE(WaitUntil([&] { return centre().red() > 200 && centre().green() < 60; }, 30000))
       << qPrintable(centre().name());

@@ -1,12 +1,19 @@
 #pragma once
 // Media for the tests, made at test time in a folder of their own: clips and
 // pictures of one colour by ffmpeg, Flash movies by the project's writer.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QWidget;
+
 class TestMedia {
  public:
+  // The colour a viewer sees at the centre of host: from overlay (a window
+  // of its own laid over the host, as the Flash movie is) where it is shown
+  // over that point, otherwise from the host's own drawing.
+  static QColor SeenAtCentre(QWidget& host, QWidget* overlay);
   // Whether ffmpeg is there to make media.
   static bool Available();
   QString Path(const QString& name) const { return dir_.filePath(name); }
