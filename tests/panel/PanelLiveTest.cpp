@@ -201,5 +201,9 @@ TEST_F(PanelLiveTest, MediaAreaPlaysAFlashMovieAtItsProportions) {
   ASSERT_GT(box.width(), 100) << panel.Output().toStdString();
   // The whole stage, scaled to the area without distortion.
   EXPECT_NEAR(double(box.width()) / box.height(), 4.0 / 3, 0.05) << box.width() << " x " << box.height();
+  // The waiting area beside the movie is still drawn (a web view inside the
+  // panel's own window once left everything but the movie black).
+  QThread::msleep(500);
+  EXPECT_NE(Screenshot().pixelColor(1920 - 100, 540), QColor(Qt::black));
   EXPECT_TRUE(panel.Terminate());
 }
