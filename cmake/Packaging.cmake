@@ -84,11 +84,13 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The Qt, ODBC and GStreamer libraries the programs link come from
 # dpkg-shlibdeps; these are loaded at run time: the Qt display and ODBC
 # plugins, the psqlODBC driver, the GStreamer elements of the voice (wavparse,
-# audioconvert, the audio sinks), the Korean font and xset (screen blanking).
+# audioconvert, the audio sinks) and of the media area (X video sinks, the
+# decoders of libav, -bad and -ugly), the Korean font and xset (screen blanking).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "qt6-qpa-plugins, libqt6sql6-odbc, unixodbc, odbc-postgresql, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-alsa, \
+gstreamer1.0-x, gstreamer1.0-libav, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, \
 fonts-nanum, x11-xserver-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/packaging/conffiles)
 

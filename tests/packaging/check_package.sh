@@ -32,7 +32,8 @@ cat "$tmp/control"
 need "package name is znpanel" grep -qx 'Package: znpanel' "$tmp/control"
 for dep in libqt6core6 libqt6widgets6 libqt6sql6 libodbc2 libgstreamer1.0-0 \
            qt6-qpa-plugins libqt6sql6-odbc unixodbc odbc-postgresql \
-           gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-nanum; do
+           gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-x \
+           gstreamer1.0-libav libqt6webenginewidgets6 fonts-nanum; do
   need "Depends names $dep" grep -Eq "^Depends:.*(^|[ ,])$dep([ ,(]|\$)" "$tmp/control"
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$tmp/conffiles" 2>/dev/null || true
@@ -51,6 +52,7 @@ has "$app/skin/callwin_back.bmp"
 has "$app/skin/media/1000.jpg"
 has "$app/adv/banner_back.bmp"
 has "$app/Wave/start.wav"
+[[ -f $build/bin/ruffle/ruffle.js ]] && has "$app/ruffle/ruffle.js"
 has ./usr/share/applications/znpanel.desktop
 has ./etc/xdg/autostart/znpanel.desktop
 has ./usr/lib/systemd/user/znpanel.service
