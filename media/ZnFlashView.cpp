@@ -25,6 +25,7 @@ namespace {
 
 // A movie whose header has not arrived by then is given up.
 constexpr qint64 kLoadTimeoutMs = 10000;
+constexpr int kMoviesPerPage = 50;
 const QString kMessagePrefix = QStringLiteral("znflash:");
 
 QString PageUrl() { return QStringLiteral("%1://%2/index.html").arg(TZnFlashSite::Scheme, TZnFlashSite::Host); }
@@ -202,6 +203,7 @@ void TZnFlashView::EnsureView(QWidget* parent) {
   // surface again, which Qt does not do reliably.
   DropView();
   pageReady_ = false;
+  moviesOnPage_ = 0;
   // The view is a window of its own, embedded where the movie shows. The web
   // view draws through OpenGL; inside the panel's window it would switch the
   // whole window to OpenGL, and the panel's native child windows (the video)
@@ -284,6 +286,14 @@ bool TZnFlashView::Play(QWidget* host, const QString& file) {
   Fit();
   frame_->show();
   view_->show();
+  // Each movie leaves some of Ruffle's memory behind in the page; a fresh
+  // page now and then returns it (measured: about 0.25 MB a movie).
+  if (pageReady_ && ++moviesOnPage_ > kMoviesPerPage) {
+    pageReady_ = false;
+    moviesOnPage_ = 1;
+    view_->page()->load(QUrl(PageUrl()));
+    return true;
+  }
   if (pageReady_) Start();
   return true;
 }

@@ -74,6 +74,7 @@ class TZnFlashView : public QObject {
   QPointer<QWindow> embedded_;  // the view's window the frame holds
   QPointer<QWidget> host_;
   bool pageReady_ = false;
+  int moviesOnPage_ = 0;     // since the page was last loaded
   bool loaded_ = false;      // a movie was handed to the page
   bool playing_ = false;     // its header arrived
   bool ended_ = false;

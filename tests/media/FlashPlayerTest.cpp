@@ -103,6 +103,20 @@ TEST_F(FlashPlayerTest, AMovieThatCannotPlayEndsAtOnceOrAfterItsLoadTime) {
   EXPECT_TRUE(WaitUntil([&] { return Near(Centre(), QColor(0, 255, 0)); }, 30000)) << qPrintable(Centre().name());
 }
 
+TEST_F(FlashPlayerTest, MoviesKeepPlayingAcrossFreshPages) {
+  // The page is loaded anew every 50 movies; each movie still starts, and
+  // the last one shows.
+  const QString red = Movie("red.swf", Qt::red, 600), blue = Movie("blue.swf", Qt::blue, 600);
+  for (int i = 1; i <= 55; ++i) {
+    player_.PlayMovie(&host_, i % 2 ? red : blue);
+    bool started = false;
+    const auto connection = QObject::connect(player_.View(), &TZnFlashView::Started, [&] { started = true; });
+    ASSERT_TRUE(WaitUntil([&] { return started; }, 30000)) << "movie " << i;
+    QObject::disconnect(connection);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::red); }, 10000)) << qPrintable(Centre().name());
+}
+
 TEST_F(FlashPlayerTest, ClicksOnTheMovieReachTheHost) {
   player_.PlayMovie(&host_, Movie("blue.swf", Qt::blue, 600));
   ASSERT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::blue); }, 30000));
