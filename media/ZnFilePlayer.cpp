@@ -110,6 +110,10 @@ void TZnFilePlayer::Fail(const QString& name, const QString& reason) {
 
 void TZnFilePlayer::Close() {
   if (State != 0) {
+    // A screen that could not keep up with the video is worth a line.
+    if (const quint64 skipped = Pipeline.FramesSkipped())
+      qWarning("media: %s: %llu of %llu frames not drawn in time", qPrintable(QFileInfo(LastFileName).fileName()),
+               static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(Pipeline.FramesDelivered()));
     Pipeline.Release();
     picture_ = false;
     still_ = QImage();

@@ -6,6 +6,7 @@
 #include <gst/video/videooverlay.h>
 
 #include <QMetaObject>
+#include <mutex>
 
 #include "media/GstSupport.h"
 
@@ -16,6 +17,13 @@ struct TZnPipeline::TBusContext {
   TZnPipeline* Owner;
   GstElement* Pipeline;
   std::atomic<bool> Live{true};
+  // The newest frame of the app sink that the GUI thread has not taken yet:
+  // one at a time, so that a GUI thread that falls behind skips frames
+  // instead of queueing them.
+  std::mutex FrameMutex;
+  QImage PendingFrame;
+  bool FramePosted = false;
+  std::atomic<quint64> Frames{0}, FramesSkipped{0};
 
   // Runs fn on the GUI thread, unless the pipeline has been released by then.
   template <typename F>
@@ -82,9 +90,31 @@ QImage FrameOf(GstSample* sample) {
 // Hands a sample of the app sink to the GUI thread as a frame; takes the sample.
 void PostFrame(const TContextRef& context, GstSample* sample) {
   if (!sample) return;
-  const QImage frame = FrameOf(sample);
+  QImage frame = FrameOf(sample);
   gst_sample_unref(sample);
-  if (!frame.isNull()) context->Post([frame](TZnPipeline* owner) { emit owner->FrameReady(frame); }, context);
+  if (frame.isNull()) return;
+  TZnPipeline::TBusContext* shared = context.get();
+  ++shared->Frames;
+  {
+    std::lock_guard<std::mutex> lock(shared->FrameMutex);
+    if (!shared->PendingFrame.isNull()) ++shared->FramesSkipped;
+    shared->PendingFrame = std::move(frame);
+    if (shared->FramePosted) return;
+    shared->FramePosted = true;
+  }
+  // Post keeps the context alive while this runs.
+  context->Post(
+      [shared](TZnPipeline* owner) {
+        QImage next;
+        {
+          std::lock_guard<std::mutex> lock(shared->FrameMutex);
+          next = std::move(shared->PendingFrame);
+          shared->PendingFrame = QImage();
+          shared->FramePosted = false;
+        }
+        if (!next.isNull()) emit owner->FrameReady(next);
+      },
+      context);
 }
 
 }  // namespace
@@ -117,6 +147,10 @@ bool TZnPipeline::Adopt(GstElement* pipeline) {
   gst_object_unref(bus);
   return true;
 }
+
+quint64 TZnPipeline::FramesDelivered() const { return context_ ? context_->Frames.load() : 0; }
+
+quint64 TZnPipeline::FramesSkipped() const { return context_ ? context_->FramesSkipped.load() : 0; }
 
 void TZnPipeline::Release() {
   if (!pipeline_) return;

@@ -48,8 +48,13 @@ class TZnPipeline : public QObject {
 
   // The window the video overlay of the pipeline's sink draws into (0: none).
   void SetWindowHandle(quintptr handle) { windowHandle_ = handle; }
-  // Delivers the frames of an app sink of this pipeline as FrameReady.
+  // Delivers the frames of an app sink of this pipeline as FrameReady. When
+  // the GUI thread is still busy with one frame, the next one replaces the
+  // frame waiting behind it (that one is skipped, never queued).
   void WatchAppSink(GstElement* appsink);
+  // Frames of the app sink so far, and how many of them were skipped.
+  quint64 FramesDelivered() const;
+  quint64 FramesSkipped() const;
 
  signals:
   void Ended();

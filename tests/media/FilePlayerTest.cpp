@@ -24,6 +24,7 @@ QString Media(const QString& name) { return media->Path(name); }
 class TProbePlayer : public TZnFilePlayer {
  public:
   double Gain() const { return Pipeline.Volume(); }
+  const TZnPipeline& Graph() const { return Pipeline; }
 };
 
 // The colour in the middle of the video surface is near the expected one.
@@ -82,6 +83,20 @@ class FilePlayerTest : public testing::Test {
 };
 
 }  // namespace
+
+TEST_F(FilePlayerTest, ABusyScreenSkipsFramesInsteadOfQueueingThem) {
+  Play("long.mp4");  // 4 s at 25 frames a second
+  ASSERT_TRUE(WaitUntil([&] { return ShowsColour(player_.Output(), Qt::white); }, 5000));
+  int shown = 0;
+  QObject::connect(&player_.Graph(), &TZnPipeline::FrameReady, [&] { ++shown; });
+  // The GUI thread is held for a second while about 25 frames arrive.
+  QThread::msleep(1000);
+  WaitUntil([] { return false; }, 30);
+  // Only the newest one is drawn; the others are counted as skipped.
+  EXPECT_LE(shown, 3);
+  EXPECT_GE(player_.Graph().FramesSkipped(), 15u);
+  EXPECT_GE(player_.Graph().FramesDelivered(), 25u);
+}
 
 TEST_F(FilePlayerTest, PlaysEachKindOfFileAndShowsIt) {
   const struct {
