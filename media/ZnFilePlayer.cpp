@@ -76,7 +76,6 @@ bool TZnFilePlayer::RenderMediaFile(const QString& name) {
   GstElement* sink = output ? output->MakeSink(Pipeline, KeepsAspectRatio(AspectMode)) : nullptr;
   if (!sink) sink = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
   g_object_set(playbin, "video-sink", sink, nullptr);
-  if (g_str_has_prefix(G_OBJECT_TYPE_NAME(sink), "GstAppSink")) Pipeline.WatchAppSink(sink);
   gst_object_unref(sink);
   if (GstElement* audio = GstSupport::MakeAudioSinkWithVolume("media")) {
     if (GstElement* volume = gst_bin_get_by_name(GST_BIN(audio), GstSupport::kVolumeName)) {

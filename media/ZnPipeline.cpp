@@ -72,26 +72,40 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
 
 void FreeContext(gpointer data) { delete static_cast<TContextRef*>(data); }
 
-// One frame of the app sink as a QImage (BGRx, the caps the sink asks for).
+// One frame of the app sink as a QImage (BGRx, the caps the sink asks for)
+// over the sample's own memory, which stays mapped until the image is gone;
+// takes the sample.
 QImage FrameOf(GstSample* sample) {
+  struct THeld {
+    GstSample* Sample;
+    GstBuffer* Buffer;
+    GstMapInfo Map;
+  };
   GstCaps* caps = gst_sample_get_caps(sample);
   GstBuffer* buffer = gst_sample_get_buffer(sample);
   GstVideoInfo info;
-  if (!caps || !buffer || !gst_video_info_from_caps(&info, caps)) return {};
-  GstMapInfo map;
-  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
-  const QImage view(map.data, GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
-                    GST_VIDEO_INFO_PLANE_STRIDE(&info, 0), QImage::Format_RGB32);
-  QImage frame = view.copy();
-  gst_buffer_unmap(buffer, &map);
-  return frame;
+  auto* held = new THeld{sample, buffer, {}};
+  if (!caps || !buffer || !gst_video_info_from_caps(&info, caps) || !gst_buffer_map(buffer, &held->Map, GST_MAP_READ)) {
+    gst_sample_unref(sample);
+    delete held;
+    return {};
+  }
+  return QImage(
+      static_cast<const uchar*>(held->Map.data), GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info), GST_VIDEO_INFO_PLANE_STRIDE(&info, 0),
+      QImage::Format_RGB32,
+      [](void* data) {
+        auto* frame = static_cast<THeld*>(data);
+        gst_buffer_unmap(frame->Buffer, &frame->Map);
+        gst_sample_unref(frame->Sample);
+        delete frame;
+      },
+      held);
 }
 
 // Hands a sample of the app sink to the GUI thread as a frame; takes the sample.
 void PostFrame(const TContextRef& context, GstSample* sample) {
   if (!sample) return;
   QImage frame = FrameOf(sample);
-  gst_sample_unref(sample);
   if (frame.isNull()) return;
   TZnPipeline::TBusContext* shared = context.get();
   ++shared->Frames;

@@ -53,17 +53,66 @@ GstElement* TZnVideoOutput::MakeSink(TZnPipeline& pipeline, bool keepAspect) {
     videoOn_ = true;
     return sink;
   }
-  sink = gst_element_factory_make("appsink", nullptr);
-  if (!sink) return nullptr;
-  GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
-  // Frames are shown as they come, at the pace of the clock.
-  g_object_set(sink, "caps", caps, "sync", TRUE, "max-buffers", 2, "drop", TRUE, nullptr);
-  gst_caps_unref(caps);
-  gst_object_ref_sink(sink);
+  // Frames are scaled to this window's size by GStreamer on its streaming
+  // thread (before the colour conversion, while they are still small) and
+  // painted here as they are.
+  GstElement* appsink = gst_element_factory_make("appsink", nullptr);
+  GstElement* scaler = gst_element_factory_make("videoscale", nullptr);
+  GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+  GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+  if (!appsink || !scaler || !filter || !convert) {
+    for (GstElement* e : {appsink, scaler, filter, convert})
+      if (e) gst_object_unref(gst_object_ref_sink(e));
+    return nullptr;
+  }
+  GstElement* bin = gst_bin_new(nullptr);
+  gst_bin_add_many(GST_BIN(bin), scaler, filter, convert, appsink, nullptr);
+  gst_element_link_many(scaler, filter, convert, appsink, nullptr);
+  GstPad* target = gst_element_get_static_pad(scaler, "sink");
+  gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
+  gst_object_unref(target);
+  GstCaps* format = gst_caps_from_string("video/x-raw,format=BGRx");
+  g_object_set(appsink, "caps", format, nullptr);
+  gst_caps_unref(format);
+  // Shown as they come, at the pace of the clock.
+  g_object_set(appsink, "sync", TRUE, "max-buffers", 2, "drop", TRUE, nullptr);
+  ReleaseScaler();
+  scaler_ = GST_ELEMENT(gst_object_ref(scaler));
+  filter_ = GST_ELEMENT(gst_object_ref(filter));
+  scaledTo_ = QSize();
+  ApplyScale();
+  pipeline.WatchAppSink(appsink);
   connect(&pipeline, &TZnPipeline::FrameReady, this, &TZnVideoOutput::ShowImage, Qt::UniqueConnection);
   videoOn_ = false;
-  return sink;
+  return GST_ELEMENT(gst_object_ref_sink(bin));
 }
+
+TZnVideoOutput::~TZnVideoOutput() { ReleaseScaler(); }
+
+void TZnVideoOutput::ReleaseScaler() {
+  if (scaler_) gst_object_unref(scaler_);
+  if (filter_) gst_object_unref(filter_);
+  scaler_ = filter_ = nullptr;
+}
+
+void TZnVideoOutput::ApplyScale(bool force) {
+  if (!filter_) return;
+  const QSize size = (QSizeF(this->size()) * devicePixelRatioF()).toSize().expandedTo(QSize(2, 2));
+  if (size == scaledTo_ && !force) return;
+  scaledTo_ = size;
+  // Square pixels keep the ratio (the scaler adds black borders); any
+  // pixel shape fills the window, and the pixels are painted as they are.
+  GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT,
+                                      size.height(), nullptr);
+  if (keepAspect_)
+    gst_caps_set_simple(caps, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+  else
+    gst_caps_set_simple(caps, "pixel-aspect-ratio", GST_TYPE_FRACTION_RANGE, 1, 1000, 1000, 1, nullptr);
+  g_object_set(filter_, "caps", caps, nullptr);
+  gst_caps_unref(caps);
+}
+
+void TZnVideoOutput::resizeEvent(QResizeEvent*) { ApplyScale(); }
 
 void TZnVideoOutput::ShowImage(const QImage& image) {
   image_ = image;
@@ -73,7 +122,10 @@ void TZnVideoOutput::ShowImage(const QImage& image) {
 }
 
 void TZnVideoOutput::SetKeepAspect(bool keep) {
-  keepAspect_ = keep;
+  if (keep != keepAspect_) {
+    keepAspect_ = keep;
+    ApplyScale(true);
+  }
   update();
 }
 

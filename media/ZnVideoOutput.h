@@ -3,7 +3,8 @@
 // video owner, placed by the player per aspect mode. On an X display with
 // XVideo the video sink draws into its native window through the video
 // overlay; elsewhere (no XVideo, offscreen, tests) frames come from an app
-// sink and are painted here, scaled. Pictures are always painted here.
+// sink, scaled to this window by GStreamer, and are painted here. Pictures
+// are always painted here, scaled.
 #include <QImage>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class TZnVideoOutput : public QWidget {
 
  public:
   explicit TZnVideoOutput(QWidget* owner);
+  ~TZnVideoOutput() override;
 
   // A video sink for a pipeline of pipeline, which gets the window or the
   // frames; null when no sink can be made. keepAspect: the sink keeps the
@@ -28,8 +30,16 @@ class TZnVideoOutput : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The app sink's frames are scaled to the window's size (letter boxed when
+  // the ratio is kept); force: even when the size is unchanged.
+  void ApplyScale(bool force = false);
+  void ReleaseScaler();
+  GstElement* scaler_ = nullptr;
+  GstElement* filter_ = nullptr;
+  QSize scaledTo_;
   bool overlay_ = false;
   bool keepAspect_ = false;
   bool videoOn_ = false;  // a sink draws into the window: nothing painted over it
