@@ -26,3 +26,14 @@ int TZnScheduleList::TotalSeconds() const {
   for (const TZnSchedule& s : items_) total += s.LengthSeconds();
   return total;
 }
+
+int TZnScheduleList::SlotAt(int t) const {
+  if (items_.empty()) return -1;
+  const int target = t <= TotalSeconds() ? t : 0;
+  int end = 0;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    end += items_[i].LengthSeconds();
+    if (end >= target) return static_cast<int>(i);
+  }
+  return Count() - 1;
+}

@@ -33,6 +33,10 @@ class TZnScheduleList {
   void Add(const TZnSchedule& slot) { items_.push_back(slot); }
   void Clear() { items_.clear(); }
   int TotalSeconds() const;
+  // The slot playing at second t of a pass: the first whose end (the sum of
+  // the lengths up to it) is at or after t; t past the end counts as 0; the
+  // last slot when none is; -1 for an empty list.
+  int SlotAt(int t) const;
 
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int kTickMs = 200;
-const QString kVolumeOption = QStringLiteral("FILEVOLUME");
 
 bool IsFlash(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("swf"), Qt::CaseInsensitive) == 0; }
 
@@ -52,7 +51,7 @@ void TZnFileControl::CreatePlayers() {
   Player = FilePlayer;
   FlashPlayer = new TZnFlashPlayer(this);
   connect(FlashPlayer, &TZnFlashPlayer::StatusText, this, &TZnFileControl::PlayerStatus);
-  SetVolumeLevel(Config ? Config->Data().GetPanelOptionNumberOr(kVolumeOption, 0) : 0);
+  SetVolumeLevel(Config ? Config->Data().GetPanelOptionNumberOr(VolumeOption(), 0) : 0);
 }
 
 void TZnFileControl::DestroyPlayers() {
@@ -62,7 +61,7 @@ void TZnFileControl::DestroyPlayers() {
   delete FlashPlayer;
   FlashPlayer = nullptr;
   if (FilePlayer) {
-    if (Config) Config->Data().SetPanelOption(kVolumeOption, QString::number(VolumeLevel), Config->Data().GetPanelKey());
+    if (Config) Config->Data().SetPanelOption(VolumeOption(), QString::number(VolumeLevel), Config->Data().GetPanelKey());
     delete FilePlayer;
   }
   FilePlayer = nullptr;
@@ -76,6 +75,10 @@ void TZnFileControl::AssignConfig(TZnConfig* config) {
 }
 
 QStringList* TZnFileControl::Playlist() const { return Config ? &Config->PlayFiles : nullptr; }
+
+QString TZnFileControl::VolumeOption() const { return QStringLiteral("FILEVOLUME"); }
+
+QString TZnFileControl::TitleOf(const QString& item) const { return QFileInfo(item).fileName(); }
 
 void TZnFileControl::PlayerStatus(const QString& text) { emit StatusChanged(text); }
 
@@ -103,7 +106,7 @@ void TZnFileControl::PlayCurrent() {
   StopCurrent();
   SingleFile = false;
   const QString item = (*list)[FileIndex];
-  const QString title = QFileInfo(item).fileName();
+  const QString title = TitleOf(item);
   // The playlist keeps the video that stands in for a Flash movie.
   CurrentFile = Substituted(item);
   (*list)[FileIndex] = CurrentFile;
@@ -185,7 +188,7 @@ void TZnFileControl::PlaySingle(const QString& path) {
   SingleFile = true;
   StopCurrent();
   CurrentFile = Substituted(path);
-  if (Start(CurrentFile)) emit TitleChanged(QFileInfo(path).fileName());
+  if (Start(CurrentFile)) emit TitleChanged(TitleOf(path));
 }
 
 void TZnFileControl::PlayFile(const QString& path) {
@@ -200,7 +203,8 @@ void TZnFileControl::ToggleRepeat() {
 }
 
 void TZnFileControl::EditPlaylist() {
-  QStringList* list = Playlist();
+  // Always the file mode's playlist, also from the content bar.
+  QStringList* list = Config ? &Config->PlayFiles : nullptr;
   if (!list) return;
   TZnSetFile editor(this);
   connect(&editor, &TZnSetFile::Play, this, &TZnFileControl::PlaySingle);
@@ -239,7 +243,7 @@ void TZnFileControl::FileOpened(const QString& name, double duration) {
   TickTimer.start();
   ElapsedMs = 0;
   emit StatusChanged(QString());
-  emit TitleChanged(QFileInfo(name).fileName());
+  emit TitleChanged(TitleOf(name));
 }
 
 void TZnFileControl::PlaybackEvent(int code) {

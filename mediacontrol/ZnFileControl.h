@@ -67,8 +67,15 @@ class TZnFileControl : public TZnMediaControl {
   // What went wrong with the item (or empty when an item plays).
   void StatusChanged(const QString& text);
 
+ protected:
+  // The list this bar plays (the settings' playlist here).
+  virtual QStringList* Playlist() const;
+  // The option that keeps this bar's volume.
+  virtual QString VolumeOption() const;
+  // The title shown while item plays (its file name here).
+  virtual QString TitleOf(const QString& item) const;
+
  private:
-  QStringList* Playlist() const;
   // Plays path (already substituted) with the player its kind needs;
   // whether it started (a Flash movie that cannot play ends at the next tick).
   bool Start(const QString& path);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProcess>
 #include <QRegion>
 #include <QWindow>
@@ -13,10 +14,13 @@
 #include "media/ZnMediaPlayer.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnImageButton.h"
+#include "mediacontrol/ZnKOVAControl.h"
+#include "mediacontrol/ZnScheduleRunner.h"
 #include "mediacontrol/ZnMediaControl.h"
 #include "mediacontrol/ZnVideoWindow.h"
 #include "platform/ErrorBox.h"
 #include "platform/Folders.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -67,8 +71,11 @@ TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
   AddButton(108, 155, QStringLiteral("DVD플레이어") + tab, QString(), [this] { ModeButtonClick(ummDVDMode); }, false, 2013, 2001, 44, 43);
   AddButton(204, 155, QStringLiteral("동영상 파일 보기") + tab, QString(), [this] { ModeButtonClick(ummFileMode); }, false, 2014, 2002, 44, 43);
   const QString schedule = QStringLiteral("미리 설정해 둔 스케줄에 따라 컨텐츠를 디스플레이 합니다.");
-  AddButton(329, 47, schedule, QString(), nullptr, false, 2015, 2006, 36, 65);
-  AddButton(394, 47, schedule, QString(), nullptr, false, 4017, 4016, 36, 17);
+  scheduleButton_ = AddButton(329, 47, schedule, QString(), [this] { ToggleSchedule(); }, false, 2015, 2006, 36, 65);
+  scheduleMenuButton_ = AddButton(394, 47, schedule, QString(), [this] { ShowScheduleMenu(); }, false, 4017, 4016, 36, 17);
+  scheduleMenu_ = new QMenu(this);
+  runner_ = new TZnScheduleRunner(config_->Schedules, this);
+  connect(runner_, &TZnScheduleRunner::SlotDue, this, &TZnMultiControler::PlaySlot);
   AddButton(265, 160, QStringLiteral("ZnPanel 환경설정(Ctrl+Y)"), QString(), [this] { StartConfigTool(); }, false, 2020, 2011, 32, 35);
   exitButton_ = AddButton(488, 7, QStringLiteral("프로그램 종료(Alt+F4)"), QString(), [this] { emit ExitClick(); }, false, 4014, 4013, 26, 26);
   AddButton(453, 68, QStringLiteral("볼륨을 올립니다."), QString(), [this] { SetVolume(GetVolumeLevel() + 1); }, false, 4012, 4010, 24, 33);
@@ -92,8 +99,8 @@ TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
   tvBar_ = new TZnMediaControl(this);
   dvdBar_ = new TZnMediaControl(this);
   fileBar_ = new TZnFileControl(this);
-  kovaBar_ = new TZnMediaControl(this);
-  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), kovaBar_}) {
+  kovaBar_ = new TZnKOVAControl(this);
+  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), static_cast<TZnMediaControl*>(kovaBar_)}) {
     bar->move(318, 86);
     bar->hide();
   }
@@ -138,7 +145,7 @@ void TZnMultiControler::LoadSettings(const QString& iniName) {
   config_->SetIniFileName(iniName);
   config_->LoadDevices();
   config_->LoadState();
-  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), kovaBar_})
+  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), static_cast<TZnMediaControl*>(kovaBar_)})
     bar->AssignConfig(config_.get());
 }
 
@@ -154,7 +161,7 @@ TZnMediaControl* TZnMultiControler::BarOf(int mode) const {
 void TZnMultiControler::ActivateMode(int mode) {
   if (mode == ummNone) mode = ummFileMode;
   if (mode == mediaMode_) return;
-  for (TZnMediaControl* bar : {dvdBar_, static_cast<TZnMediaControl*>(fileBar_), kovaBar_, tvBar_}) {
+  for (TZnMediaControl* bar : {dvdBar_, static_cast<TZnMediaControl*>(fileBar_), static_cast<TZnMediaControl*>(kovaBar_), tvBar_}) {
     bar->Deactivate();
     bar->hide();
   }
@@ -197,6 +204,7 @@ void TZnMultiControler::NextMode() {
 
 void TZnMultiControler::ModeButtonClick(int mode) {
   scheduleRunning_ = false;
+  StopSchedule();
   SwitchMode(mode);
   config_->LastMedia = mode;
 }
@@ -205,8 +213,102 @@ void TZnMultiControler::StartWithLastMedia() {
   if (!videoWindow_) return;
   SwitchMode(config_->LastMedia % 3);
   // An unattended screen plays its playlist again after a restart; nobody
-  // is there to press play.
-  if (mediaMode_ == ummFileMode) fileBar_->PlayFromStart();
+  // is there to press play. A running schedule takes over at its first tick.
+  if (mediaMode_ == ummFileMode && !scheduleRunning_) fileBar_->PlayFromStart();
+}
+
+void TZnMultiControler::ToggleSchedule() {
+  scheduleRunning_ = !scheduleRunning_;
+  if (config_->Schedules.Count() == 0) {
+    scheduleRunning_ = false;
+    ErrorBoxes::Failed(QStringLiteral("오류"), QStringLiteral("스케줄이 등록되어있지 않습니다.\r설정 화면에서 스케줄을 먼저 등록하시기 바랍니다"));
+    return;
+  }
+  if (scheduleRunning_)
+    StartSchedule();
+  else
+    StopSchedule();
+  fileBar_->StopCurrent();
+  kovaBar_->StopCurrent();
+}
+
+void TZnMultiControler::StartSchedule() { runner_->Start(); }
+
+void TZnMultiControler::StopSchedule() {
+  runner_->Stop();
+  scheduleMark_->hide();
+}
+
+void TZnMultiControler::StartScheduleIfAny() {
+  if (config_->Schedules.Count() > 0) ToggleSchedule();
+}
+
+void TZnMultiControler::LeaveSchedule() {
+  scheduleRunning_ = false;
+  StopSchedule();
+  SwitchMode(ummFileMode);
+  config_->LastMedia = ummFileMode;
+}
+
+void TZnMultiControler::ReloadSchedule() {
+  config_->LoadDevices();
+  config_->LoadState();
+  LeaveSchedule();
+  LoadSettings(config_->IniFileName);
+  if (data_.HasActiveSchedule()) {
+    config_->LastMedia = ummNone;
+    StartScheduleIfAny();
+  }
+}
+
+void TZnMultiControler::PlaySlot(int index) {
+  const TZnSchedule slot = config_->Schedules.Items(index);
+  SwitchMode(slot.Mode);
+  if (!activeBar_ || !videoWindow_) return;
+  switch (slot.Mode) {
+    case ummFileMode: {
+      QString why;
+      const QString path = Paths::ResolveInside(kovaBar_->ShareFolder, slot.ItemName, &why);
+      if (path.isEmpty()) {
+        qWarning("media: schedule file \"%s\" not played: %s", qPrintable(slot.ItemName), qPrintable(why));
+        fileBar_->StopCurrent();
+      } else {
+        fileBar_->PlayFile(path);
+      }
+      break;
+    }
+    case ummKOVAMode:
+      kovaBar_->PlayChannel(slot.ItemName);
+      break;
+    default:  // TV and DVD follow their slots once their players exist
+      break;
+  }
+}
+
+void TZnMultiControler::InsertDiseaseContent(int playId) {
+  if (mediaMode_ != ummKOVAMode) return;
+  runner_->Extend(kovaBar_->InsertDiseaseClip(playId));
+}
+
+void TZnMultiControler::BuildScheduleMenu() {
+  scheduleMenu_->clear();
+  for (const QString& name : data_.GetScheduleNames())
+    scheduleMenu_->addAction(name, this, [this, name] { ChooseSchedule(name); });
+}
+
+void TZnMultiControler::ShowScheduleMenu() {
+  BuildScheduleMenu();
+  scheduleMenu_->popup(scheduleButton_->mapToGlobal(QPoint(0, scheduleMenuButton_->height())));
+}
+
+void TZnMultiControler::ChooseSchedule(const QString& caption) {
+  data_.SetScheduleUse(caption.mid(3), 1);
+  BuildScheduleMenu();
+  config_->LoadDevices();
+  config_->LoadState();
+  LeaveSchedule();
+  config_->LastMedia = ummNone;
+  StartScheduleIfAny();
 }
 
 int TZnMultiControler::GetVolumeLevel() const {
@@ -228,7 +330,8 @@ void TZnMultiControler::StartConfigTool() {
 }
 
 void TZnMultiControler::DeactivateAll() {
-  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), kovaBar_}) bar->Deactivate();
+  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), static_cast<TZnMediaControl*>(kovaBar_)})
+    bar->Deactivate();
 }
 
 void TZnMultiControler::ShowControler(bool restartTimer) {

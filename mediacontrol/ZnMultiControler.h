@@ -15,7 +15,11 @@
 
 class TDmZnData;
 class TZnConfig;
+class QMenu;
 class TZnFileControl;
+class TZnImageButton;
+class TZnKOVAControl;
+class TZnScheduleRunner;
 class TZnMediaControl;
 class TZnVideoWindow;
 
@@ -44,6 +48,25 @@ class TZnMultiControler : public TZnImagePanel {
   // The mode last shown (file mode for none); in file mode the playlist
   // starts from its first item.
   void StartWithLastMedia();
+  // The broadcast schedule (the schedule button, the start-up, a refresh).
+  void ToggleSchedule();
+  void StartSchedule();
+  void StopSchedule();
+  void StartScheduleIfAny();
+  // Off, and back to file mode.
+  void LeaveSchedule();
+  // "SCHEDULE REFRESH": settings and schedule again from the database; the
+  // active schedule, if any, starts.
+  void ReloadSchedule();
+  // A disease clip asked for by a doctor's program (content mode only).
+  void InsertDiseaseContent(int playId);
+  void BuildScheduleMenu();
+  void ShowScheduleMenu();
+  // caption: an entry of the schedule menu ("On name" or "   name").
+  void ChooseSchedule(const QString& caption);
+  bool ScheduleRunning() const { return scheduleRunning_; }
+  TZnScheduleRunner& Runner() const { return *runner_; }
+  QMenu& ScheduleMenu() const { return *scheduleMenu_; }
   void ShowControler(bool restartTimer);
   void TryHide();
   // Places the controller at the bottom centre of the video window and the
@@ -55,6 +78,7 @@ class TZnMultiControler : public TZnImagePanel {
   int MediaMode() const { return mediaMode_; }
   TZnMediaControl* ActiveBar() const { return activeBar_; }
   TZnFileControl* FileBar() const { return fileBar_; }
+  TZnKOVAControl* KOVABar() const { return kovaBar_; }
   const QLabel& TitleLabel() const { return *titleLabel_; }
   const QLabel& VolumeLabel() const { return *volumeLabel_; }
   bool ExitVisible() const;
@@ -73,6 +97,8 @@ class TZnMultiControler : public TZnImagePanel {
   void ActivateMode(int mode);
   TZnMediaControl* BarOf(int mode) const;
   void ModeButtonClick(int mode);
+  // Switches to the slot's mode and plays what it names.
+  void PlaySlot(int index);
 
   TDmZnData& data_;
   std::unique_ptr<TZnConfig> config_;
@@ -86,7 +112,11 @@ class TZnMultiControler : public TZnImagePanel {
   TZnMediaControl* tvBar_ = nullptr;
   TZnMediaControl* dvdBar_ = nullptr;
   TZnFileControl* fileBar_ = nullptr;
-  TZnMediaControl* kovaBar_ = nullptr;
+  TZnKOVAControl* kovaBar_ = nullptr;
+  TZnScheduleRunner* runner_ = nullptr;
+  QWidget* scheduleButton_ = nullptr;
+  QWidget* scheduleMenuButton_ = nullptr;
+  QMenu* scheduleMenu_ = nullptr;
   TZnMediaControl* activeBar_ = nullptr;
   int mediaMode_ = ummNone;
   bool keyboard_ = false;

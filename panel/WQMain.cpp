@@ -1,6 +1,7 @@
 #include "panel/WQMain.h"
 
 #include <QApplication>
+#include <stdexcept>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -102,6 +103,7 @@ TFrmWQMain::TFrmWQMain(TDmZnData& data, QWidget* parent) : QWidget(parent), data
   msgClient_->SetLocalIP(data_.PanelAddress);
   msgClient_->OnChangeDB = [this](QObject*, const QString& dbName) { HandleChangeDB(dbName); };
   msgClient_->OnChangeEnv = [this](QObject*, const QString& msg) { Guarded(kOpSettings, [&] { HandleChangeEnv(msg); }); };
+  msgClient_->OnShowDis = [this](QObject*, const QString& msg) { Guarded(kOpSettings, [&] { HandleShowDis(msg); }); };
   msgClient_->OnConnectionLost = [this](TNewMsgClient*) { ScheduleReconnect(); };
   reconnectTimer_.setSingleShot(true);
   connect(&reconnectTimer_, &QTimer::timeout, this, [this] { ConnectMessageServer(); });
@@ -215,6 +217,7 @@ void TFrmWQMain::CreateMediaArea() {
   connect(MediaControler, &TZnMultiControler::ExitClick, this, &QWidget::close);
   MediaControler->SetVideoWindow(VideoWindow);
   MediaControler->LoadSettings(QStringLiteral("znpanel.ini"));
+  MediaControler->StartScheduleIfAny();
   MediaControler->TryHide();
 }
 
@@ -505,8 +508,21 @@ void TFrmWQMain::HandleChangeEnv(const QString& message) {
     ApplySettings();
   } else if (text == QLatin1String("SCHEDULE REFRESH")) {
     ApplySettings();
-    // The media area reloads its schedule here once it exists.
+    if (MediaControler) MediaControler->ReloadSchedule();
+    Log(QStringLiteral("schedule reloaded"));
   }
+}
+
+void TFrmWQMain::HandleShowDis(const QString& message) {
+  if (!MediaControler || !data_.IsDiseaseDisplayOn()) return;
+  QString text = message;
+  const qsizetype at = text.indexOf(QLatin1String("0 "));
+  if (at >= 0) text.remove(at, 2);
+  bool ok = false;
+  const int playId = text.trimmed().toInt(&ok);
+  if (!ok) throw std::runtime_error(("not a disease clip number: " + message).toStdString());
+  MediaControler->InsertDiseaseContent(playId);
+  Log(QStringLiteral("disease clip %1 asked for").arg(playId));
 }
 
 bool TFrmWQMain::event(QEvent* event) {

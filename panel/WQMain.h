@@ -120,6 +120,8 @@ class TFrmWQMain : public QWidget, public IMediaVolume {
   void ScheduleReconnect();
   void HandleChangeDB(const QString& dbName);
   void HandleChangeEnv(const QString& message);
+  // A doctor's program asks for a disease clip ("0 <number>").
+  void HandleShowDis(const QString& message);
   QString SkinFile(const QString& name) const;
   QString IniFileName() const;
 

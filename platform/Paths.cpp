@@ -54,4 +54,26 @@ QString Resolve(const QString& path) {
   return resolved;
 }
 
+QString ResolveInside(const QString& base, const QString& relative, QString* why) {
+  const auto refuse = [why](const QString& reason) {
+    if (why) *why = reason;
+    return QString();
+  };
+  if (base.isEmpty()) return refuse(QStringLiteral("no folder to look in"));
+  const QString native = FromWindows(relative.trimmed());
+  if (native.isEmpty()) return refuse(QStringLiteral("no file named"));
+  if (native.startsWith(QLatin1Char('/')) || (native.size() > 1 && native[1] == QLatin1Char(':')))
+    return refuse(QStringLiteral("an absolute path"));
+  const QStringList parts = native.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  if (parts.contains(QStringLiteral(".."))) return refuse(QStringLiteral("a path that climbs out with \"..\""));
+  const QString root = QFileInfo(FromWindows(base)).canonicalFilePath();
+  if (root.isEmpty()) return refuse(QStringLiteral("the folder does not exist"));
+  const QFileInfo file(Resolve(root + QLatin1Char('/') + parts.join(QLatin1Char('/'))));
+  if (!file.exists()) return refuse(QStringLiteral("no such file"));
+  if (!file.isFile()) return refuse(QStringLiteral("not a regular file"));
+  const QString real = file.canonicalFilePath();
+  if (!real.startsWith(root + QLatin1Char('/'))) return refuse(QStringLiteral("a link that leads outside the folder"));
+  return file.absoluteFilePath();
+}
+
 }  // namespace Paths

@@ -14,5 +14,10 @@ QString ToWindows(const QString& path);
 // otherwise each component matched case-insensitively (first match in
 // directory order). Returns the input unchanged when nothing matches.
 QString Resolve(const QString& path);
+// The regular file that relative (a stored path, in Windows or native form)
+// names inside the folder base, resolved as above. Empty, with the reason in
+// why, when base is empty, relative is absolute or has a ".." part, nothing
+// is there or it is not a regular file, or a link leads outside base.
+QString ResolveInside(const QString& base, const QString& relative, QString* why = nullptr);
 
 }  // namespace Paths

@@ -73,6 +73,21 @@ TEST(ScheduleList, TotalSeconds) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST(ScheduleList, SlotAt) {
+  TZnScheduleList list;
+  EXPECT_EQ(list.SlotAt(0), -1);
+  for (int seconds : {10, 0, 20}) {
+    TZnSchedule slot;
+    slot.Seconds = seconds;
+    list.Add(slot);
+  }
+  // Slot 0 covers 0..10, the empty slot 1 is never reached, slot 2 covers 11..30.
+  const struct {
+    int t, slot;
+  } cases[] = {{0, 0}, {1, 0}, {10, 0}, {11, 2}, {30, 2}, {31, 0}, {500, 0}, {-5, 0}};
+  for (const auto& c : cases) EXPECT_EQ(list.SlotAt(c.t), c.slot) << c.t;
+}
+
 TEST(ChannelList, KeptSortedByNumber) {
   TZnChannelList list;
   list.AddNumber(7).AudioInput = 1;

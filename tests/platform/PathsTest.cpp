@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "TestHelpers.h"
@@ -78,6 +79,47 @@ TEST_F(ResolveTest, RelativePathsResolveFromTheCurrentFolderAndStayRelative) {
   QDir::setCurrent(old);
   EXPECT_EQ(resolved, "Adv/Banner_Back.BMP");
   EXPECT_EQ(dotted, "./Wave/../Adv/Banner_Back.BMP");
+}
+
+TEST(Paths, ResolveInsideKeepsStoredPathsInTheirFolder) {
+  QTemporaryDir dir;
+  const QString share = dir.path() + "/share";
+  ASSERT_TRUE(QDir().mkpath(share + "/KOVA/1010010130"));
+  ASSERT_TRUE(WriteBytes(share + "/KOVA/1010010130/start.swf", "swf"));
+  ASSERT_TRUE(WriteBytes(share + "/감기.mp4", "mp4"));
+  ASSERT_TRUE(WriteBytes(dir.path() + "/secret.txt", "outside"));
+  ASSERT_TRUE(QFile::link(dir.path() + "/secret.txt", share + "/link.txt"));
+  const struct {
+    const char* base;  // "S": the share folder
+    const char* relative;
+    const char* expected;  // relative to the share; null: refused
+  } cases[] = {
+      {"S", "KOVA\\1010010130\\start.swf", "KOVA/1010010130/start.swf"},
+      {"S", "kova\\1010010130\\START.SWF", "KOVA/1010010130/start.swf"},  // as Windows matches
+      {"S", "감기.mp4", "감기.mp4"},
+      {"S", "..\\secret.txt", nullptr},
+      {"S", "KOVA\\..\\..\\secret.txt", nullptr},
+      {"S", "/etc/passwd", nullptr},
+      {"S", "C:\\x.mp4", nullptr},
+      {"S", "KOVA\\1010010130", nullptr},  // a folder
+      {"S", "없는.mp4", nullptr},
+      {"S", "link.txt", nullptr},  // a link out of the share
+      {"S", "", nullptr},
+      {"", "감기.mp4", nullptr},  // no share folder: not the root
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.relative);
+    QString why;
+    const QString base = QString(c.base) == "S" ? share + "/" : QString();
+    const QString found = Paths::ResolveInside(base, QString::fromUtf8(c.relative), &why);
+    if (c.expected) {
+      EXPECT_EQ(found, share + "/" + QString::fromUtf8(c.expected));
+      EXPECT_TRUE(why.isEmpty());
+    } else {
+      EXPECT_TRUE(found.isEmpty()) << qPrintable(found);
+      EXPECT_FALSE(why.isEmpty());
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "mediacontrol/ZnKOVAControl.h"
+
+#include <QFileInfo>
+
+#include "clinicdb/TextHelpers.h"
+#include "clinicdb/ZnData.h"
+#include "devices/ZnConfig.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+TZnKOVAControl::TZnKOVAControl(QWidget* parent) : TZnFileControl(parent) {
+  QString share = ReadShareDirectory().trimmed();
+  // As the channel's packages are read: spaces are no part of the folder.
+  share.remove(QLatin1Char(' '));
+  ShareFolder = share.isEmpty() ? Folders::Executable() : Paths::FromWindows(share);
+  FrameFolder = Folders::Executable() + QStringLiteral("/KOVA/001001_system");
+}
+
+// The volume option is this bar's: players are put away before the base goes.
+TZnKOVAControl::~TZnKOVAControl() { DestroyPlayers(); }
+
+QStringList* TZnKOVAControl::Playlist() const { return const_cast<QStringList*>(&ChannelList); }
+
+QString TZnKOVAControl::VolumeOption() const { return QStringLiteral("KOVAVOLUME"); }
+
+QString TZnKOVAControl::TitleOf(const QString& item) const { return ReadPackageTitle(QFileInfo(item).path()); }
+
+QString TZnKOVAControl::ReadPackageTitle(const QString& folder) {
+  const QString path = Paths::Resolve(folder + QStringLiteral("/TITLE.ini"));
+  if (!QFileInfo(path).isFile()) return QString();
+  TIniFile ini(path);
+  const QString name = ini.ReadString(QStringLiteral("TITLE"), QStringLiteral("NAME"), QStringLiteral("ERROR"));
+  return name == QLatin1String("ERROR") ? QString() : name;
+}
+
+void TZnKOVAControl::LoadChannel(const QString& name) {
+  ChannelList.clear();
+  if (!Config) return;
+  TDmZnData& data = Config->Data();
+  const int library = data.GetLibraryId(name);
+  if (library <= 0) {
+    qWarning("media: no content channel \"%s\"", qPrintable(name));
+    return;
+  }
+  QStringList folders;
+  data.GetLibraryFiles(folders, library);
+  for (const QString& folder : folders) {
+    QString why;
+    const QString movie = Paths::ResolveInside(ShareFolder, folder + QStringLiteral("\\start.swf"), &why);
+    if (movie.isEmpty()) {
+      qWarning("media: content \"%s\" of channel \"%s\" left out: %s", qPrintable(folder), qPrintable(name),
+               qPrintable(why));
+      continue;
+    }
+    ChannelList.append(movie);
+  }
+  if (ChannelList.isEmpty()) return;
+  ChannelList.prepend(FrameFolder + QStringLiteral("/intro.swf"));
+  ChannelList.append(FrameFolder + QStringLiteral("/end.swf"));
+}
+
+void TZnKOVAControl::PlayChannel(const QString& name) {
+  FileIndex = 0;
+  LoadChannel(name);
+  PlayCurrent();
+}
+
+int TZnKOVAControl::InsertDiseaseClip(int playId) {
+  if (SingleFile || ChannelList.isEmpty() || !Config) return 0;
+  TDmZnData& data = Config->Data();
+  const int fileId = data.GetFirstDiseaseFileId(playId);
+  const QString file = data.GetDiseaseFileName(fileId);
+  // Straight from the share folder; without one there is nothing to play.
+  QString share = ReadShareDirectory().trimmed();
+  QString why;
+  const QString path = Paths::ResolveInside(share.isEmpty() ? QString() : Paths::FromWindows(share), file, &why);
+  if (path.isEmpty()) {
+    qWarning("media: disease clip %d (\"%s\") not played: %s", playId, qPrintable(file), qPrintable(why));
+    return 0;
+  }
+  ChannelList.insert(std::clamp(FileIndex + 1, 0, int(ChannelList.size())), path);
+  return std::max(0, data.GetDiseaseFileSeconds(fileId));
+}

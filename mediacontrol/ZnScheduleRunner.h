@@ -1,0 +1,36 @@
+#pragma once
+// The clock of a broadcast schedule: a tick a second counts the seconds of
+// the pass, and when the count reaches a slot other than the current one the
+// slot is due. A pass lasts the slots' total plus one second, then starts
+// again; a single slot is due again at every new pass. A clip inserted into
+// the running slot makes it last that much longer (Extend).
+#include <QObject>
+#include <QTimer>
+
+class TZnScheduleList;
+
+class TZnScheduleRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TZnScheduleRunner(const TZnScheduleList& list, QObject* parent = nullptr);
+
+  // From second 0 of a pass with no slot current; the first slot is due at
+  // the first tick, a second later.
+  void Start();
+  void Stop();
+  bool IsRunning() const { return timer_.isActive(); }
+  // One second (the timer's handler; called directly by tests).
+  void Tick();
+  void Extend(int seconds) { Seconds -= seconds; }
+
+  int Seconds = 0;       // of the current pass
+  int CurrentSlot = -1;  // index into the list; -1: none yet
+
+ signals:
+  void SlotDue(int index);
+
+ private:
+  const TZnScheduleList& list_;
+  QTimer timer_;
+};
