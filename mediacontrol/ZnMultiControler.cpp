@@ -263,6 +263,8 @@ void TZnMultiControler::ReloadSchedule() {
 
 void TZnMultiControler::PlaySlot(int index) {
   const TZnSchedule slot = config_->Schedules.Items(index);
+  qInfo("media: schedule slot %d of %d: %s %s", index + 1, config_->Schedules.Count(),
+        qPrintable(MediaModeNames()[std::min(int(slot.Mode), 4)]), qPrintable(slot.ItemName));
   SwitchMode(slot.Mode);
   if (!activeBar_ || !videoWindow_) return;
   switch (slot.Mode) {

@@ -64,6 +64,8 @@ class TZnMultiControler : public TZnImagePanel {
   void ShowScheduleMenu();
   // caption: an entry of the schedule menu ("On name" or "   name").
   void ChooseSchedule(const QString& caption);
+  // A mode button: that mode, out of the schedule.
+  void ModeButtonClick(int mode);
   bool ScheduleRunning() const { return scheduleRunning_; }
   TZnScheduleRunner& Runner() const { return *runner_; }
   QMenu& ScheduleMenu() const { return *scheduleMenu_; }
@@ -96,7 +98,6 @@ class TZnMultiControler : public TZnImagePanel {
  private:
   void ActivateMode(int mode);
   TZnMediaControl* BarOf(int mode) const;
-  void ModeButtonClick(int mode);
   // Switches to the slot's mode and plays what it names.
   void PlaySlot(int index);
 

@@ -40,26 +40,27 @@ INSERT INTO WQOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
   ('ZADUZU', 'TVPANEL', 'PATILF Bold', '1'),
   ('ZADUZU', 'TVPANEL', 'PATIF Bold', '1');
 
--- Two broadcast schedules of the panel, the afternoon one in use, with a
--- slot of every media mode.
+-- Two broadcast schedules of the panel, the afternoon one in use: a content
+-- channel (its packages framed by the intro and closing clips) and then a
+-- video of the clinic's own from the share folder.
 INSERT INTO WQSCHMAIN (PCKEY, WQSMID, WQSMNAME, WQSMUSE) VALUES
   ('TVPANEL', 1, '오전 편성', 0),
   ('TVPANEL', 2, '오후 편성', 1);
 INSERT INTO WQSCHSUB (PCKEY, WQSMID, WQSSSEQ, WQSSNAME, WQSSMODE, WQSSCHA, WQSSMIN, WQSSSEC) VALUES
   ('TVPANEL', 1, 1, '', 'TV', 11, 30, 0),
   ('TVPANEL', 1, 2, '건강정보', '채널', 1, 20, 0),
-  ('TVPANEL', 2, 1, '건강정보', '채널', 1, 15, 0),
-  ('TVPANEL', 2, 2, 'clinic\welcome.mp4', 'FILE', 0, 2, 30),
-  ('TVPANEL', 2, 3, '', 'DVD', 3, 10, 0),
-  ('TVPANEL', 2, 4, '', 'TV', 7, 20, 0),
-  ('TVPANEL', 2, 5, '', '(없음)', 0, 0, 30);
+  ('TVPANEL', 1, 3, '', 'DVD', 3, 10, 0),
+  ('TVPANEL', 1, 4, '', '(없음)', 0, 0, 30),
+  ('TVPANEL', 2, 1, '건강정보', '채널', 0, 0, 12),
+  ('TVPANEL', 2, 2, 'clinic\welcome.mp4', 'FILE', 0, 0, 15);
 
--- A content channel and its packages, in play order.
+-- A content channel and its packages (folders of the share's KOVA folder),
+-- in play order; the third has not been downloaded to this clinic.
 INSERT INTO WQLIBMAIN (PCKEY, WQLMID, WQLMNAME) VALUES ('TVPANEL', 1, '건강정보');
 INSERT INTO WQLIBSUB (PCKEY, WQLMID, WQLSSEQ, WQLSNAME, WQLSPATH, WQLSMIN, WQLSSEC) VALUES
-  ('TVPANEL', 1, 1, '손 씻기', 'KOVA\HANDWASH', 3, 20),
-  ('TVPANEL', 1, 2, '올바른 양치', 'KOVA\TOOTHBRUSH', 4, 5),
-  ('TVPANEL', 1, 3, '독감 예방', 'KOVA\FLU', 2, 45);
+  ('TVPANEL', 1, 1, '손 씻기', 'KOVA\1010010001', 0, 4),
+  ('TVPANEL', 1, 2, '독감 예방', 'KOVA\1010020002', 0, 4),
+  ('TVPANEL', 1, 3, '올바른 양치', 'KOVA\2020030003', 4, 5);
 
 -- Disease information clips.
 INSERT INTO DISEAPLAYFILE (PLAYID, FILEID, FILENAME, MIN, SEC) VALUES

@@ -2,7 +2,9 @@
 // receiving what the clinic's programs send.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include "TestMedia.h"
 #include "TestProgram.h"
 #include "platform/IniFile.h"
+#include "platform/Registry.h"
 
 namespace {
 
@@ -125,13 +128,16 @@ TEST_F(PanelLiveTest, NoticesReachTheRunningPanel) {
 
 namespace {
 
-// The box of the saturated red pixels left of x: where the video shows.
-QRect RedBox(const QImage& screen, int right) {
+// The box of the pixels of one pure colour (red or blue) left of x: where
+// the video shows.
+QRect ColourBox(const QImage& screen, int right, const QColor& colour = Qt::red) {
   QRect box;
+  const auto near = [](int a, int b) { return std::abs(a - b) < 60; };
   for (int y = 0; y < screen.height(); y += 2)
     for (int x = 0; x < right; x += 2) {
       const QColor c = screen.pixelColor(x, y);
-      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) box |= QRect(x, y, 2, 2);
+      if (near(c.red(), colour.red()) && near(c.green(), colour.green()) && near(c.blue(), colour.blue()))
+        box |= QRect(x, y, 2, 2);
     }
   return box;
 }
@@ -166,7 +172,7 @@ TEST_F(PanelLiveTest, MediaAreaPlaysItsPlaylistInEachAspectMode) {
     t.start();
     while (box.width() < 100 && t.elapsed() < 15000) {
       QThread::msleep(500);
-      box = RedBox(Screenshot(), mediaRight);
+      box = ColourBox(Screenshot(), mediaRight);
     }
     ASSERT_GT(box.width(), 100) << panel.Output().toStdString();
     const double ratio = static_cast<double>(box.width()) / box.height();
@@ -196,7 +202,7 @@ TEST_F(PanelLiveTest, MediaAreaPlaysAFlashMovieAtItsProportions) {
   t.start();
   while (box.width() < 100 && t.elapsed() < 30000) {
     QThread::msleep(500);
-    box = RedBox(Screenshot(), 1920 - 200 - 10);
+    box = ColourBox(Screenshot(), 1920 - 200 - 10);
   }
   ASSERT_GT(box.width(), 100) << panel.Output().toStdString();
   // The whole stage, scaled to the area without distortion.
@@ -205,5 +211,49 @@ TEST_F(PanelLiveTest, MediaAreaPlaysAFlashMovieAtItsProportions) {
   // panel's own window once left everything but the movie black).
   QThread::msleep(500);
   EXPECT_NE(Screenshot().pixelColor(1920 - 100, 540), QColor(Qt::black));
+  EXPECT_TRUE(panel.Terminate());
+}
+
+TEST_F(PanelLiveTest, BroadcastScheduleRunsAndARefreshPutsTheNewOneOnAir) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  TestMedia media;
+  QTemporaryDir share;
+  ASSERT_TRUE(media.Mp4("red.mp4", "red", 30) && media.Mp4("blue.mp4", "blue", 30));
+  QDir(share.path()).mkpath("clips");
+  QFile::copy(media.Path("red.mp4"), share.filePath("clips/red.mp4"));
+  QFile::copy(media.Path("blue.mp4"), share.filePath("clips/blue.mp4"));
+  Registry::WriteString("SOFTWARE\\Norvel\\KOVA", "ShareDir", share.path());
+  // Two schedules of one file slot each, the first on air; their paths as a
+  // Windows PC writes them.
+  clinic_->Sql(
+      "INSERT INTO WQSCHMAIN VALUES ('TV1', 1, '오전', 1), ('TV1', 2, '오후', 0);"
+      "INSERT INTO WQSCHSUB VALUES ('TV1', 1, 1, 'clips\\red.mp4', 'FILE', 0, 0, 40),"
+      "                            ('TV1', 2, 1, 'CLIPS\\BLUE.MP4', 'FILE', 0, 0, 40);");
+  TIniFile ini(folder_.System() + "/znpanel.ini");
+  ini.WriteInteger("화면저장", "대기창 크기", 200);
+  const int mediaRight = 1920 - 200 - 10;
+  const auto shows = [&](const QColor& colour) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 15000) {
+      if (ColourBox(Screenshot(), mediaRight, colour).width() > 100) return true;
+      QThread::msleep(500);
+    }
+    return false;
+  };
+
+  auto server = StartServer();
+  Program panel(ZN_PANEL_BINARY, {}, env_);
+  ASSERT_TRUE(panel.WaitFor("ZnPanel: ready")) << panel.Output().toStdString();
+  ASSERT_TRUE(panel.WaitFor("schedule slot 1 of 1: FILE clips\\red.mp4")) << panel.Output().toStdString();
+  EXPECT_TRUE(shows(Qt::red)) << panel.Output().toStdString();
+  ASSERT_TRUE(server->WaitFor("as 127.0.0.1 (")) << server->Output().toStdString();
+
+  // The configuration tool puts the other schedule on air and says so.
+  clinic_->Sql("UPDATE WQSCHMAIN SET WQSMUSE = CASE WQSMID WHEN 2 THEN 1 ELSE 0 END");
+  ASSERT_EQ(Call({"notify", "--to", "127.0.0.1", "SCHEDULE REFRESH"}), 0);
+  ASSERT_TRUE(panel.WaitForNew("schedule reloaded")) << panel.Output().toStdString();
+  ASSERT_TRUE(panel.WaitFor("schedule slot 1 of 1: FILE CLIPS\\BLUE.MP4")) << panel.Output().toStdString();
+  EXPECT_TRUE(shows(Qt::blue)) << panel.Output().toStdString();
   EXPECT_TRUE(panel.Terminate());
 }
