@@ -2,8 +2,10 @@
 
 #include "tools/swf/SwfWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -56,4 +58,48 @@ QColor TestMedia::SeenAtCentre(QWidget& host, QWidget* overlay) {
   }
   const QImage image = host.grab().toImage();
   return image.pixelColor(host.rect().center());
+}
+
+bool TestMedia::DvdToolsAvailable() {
+  return Available() && !QStandardPaths::findExecutable(QStringLiteral("dvdauthor")).isEmpty();
+}
+
+bool TestMedia::DvdFolder(const QString& name) {
+  // One MPEG-2 program of the three colours after one another, both tones
+  // beside it; chapters where the colours change.
+  const QString mpeg = Path(name + QStringLiteral(".mpg"));
+  const QString frame = QStringLiteral("s=720x480:r=30000/1001:d=2");
+  if (!Ffmpeg({"-f", "lavfi", "-i", "color=c=red:" + frame, "-f", "lavfi", "-i", "color=c=lime:" + frame, "-f", "lavfi",
+               "-i", "color=c=blue:" + frame, "-f", "lavfi", "-i", "sine=frequency=440:duration=6:sample_rate=48000",
+               "-f", "lavfi", "-i", "sine=frequency=1000:duration=6:sample_rate=48000", "-filter_complex",
+               "[0:v][1:v][2:v]concat=n=3:v=1:a=0[v]", "-map", "[v]", "-map", "3:a", "-map", "4:a", "-target",
+               "ntsc-dvd", "-aspect", "4:3", "-b:v", "2000k", "-g", "15", mpeg}))
+    return false;
+  const QString folder = Path(name);
+  const QString xml = Path(name + QStringLiteral(".xml"));
+  QFile layout(xml);
+  if (!layout.open(QIODevice::WriteOnly)) return false;
+  layout.write(QStringLiteral("<dvdauthor dest=\"%1\">\n"
+                              "  <vmgm />\n"
+                              "  <titleset>\n"
+                              "    <titles>\n"
+                              "      <audio lang=\"ko\"/>\n"
+                              "      <audio lang=\"en\"/>\n"
+                              "      <pgc><vob file=\"%2\" chapters=\"0,0:02,0:04\"/></pgc>\n"
+                              "    </titles>\n"
+                              "  </titleset>\n"
+                              "</dvdauthor>\n")
+                   .arg(folder.toHtmlEscaped(), mpeg.toHtmlEscaped())
+                   .toUtf8());
+  layout.close();
+  QProcess author;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VIDEO_FORMAT"), QStringLiteral("NTSC"));
+  author.setProcessEnvironment(env);
+  author.setProcessChannelMode(QProcess::MergedChannels);
+  author.start(QStringLiteral("dvdauthor"), {"-x", xml});
+  const bool made = author.waitForFinished(60000) && author.exitStatus() == QProcess::NormalExit &&
+                    author.exitCode() == 0 && QFile::exists(folder + QStringLiteral("/VIDEO_TS/VIDEO_TS.IFO"));
+  QFile::remove(mpeg);
+  return made;
 }

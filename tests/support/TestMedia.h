@@ -1,6 +1,7 @@
 #pragma once
 // Media for the tests, made at test time in a folder of their own: clips and
-// pictures of one colour by ffmpeg, Flash movies by the project's writer.
+// pictures of one colour by ffmpeg, Flash movies by the project's writer, a
+// DVD folder by ffmpeg and dvdauthor.
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,12 @@ class TestMedia {
   bool Tone(const QString& name, double seconds);
   // A file that no player can read.
   bool Garbage(const QString& name);
+  // Whether dvdauthor is there (besides ffmpeg) to make a DVD folder.
+  static bool DvdToolsAvailable();
+  // A DVD folder (VIDEO_TS inside) without menus: one title of three 2 s
+  // chapters in red, lime and blue, NTSC 720 x 480, with two audio streams:
+  // a 440 Hz tone marked Korean and a 1000 Hz tone marked English.
+  bool DvdFolder(const QString& name);
 
  private:
   static bool Ffmpeg(const QStringList& args);
