@@ -5,7 +5,8 @@
 //    first frame is the one it prerolled) and on an opened one (the first
 //    frame after the prerolled one already shown);
 //  - chapter skip: from the next-chapter command to the first frame of the
-//    next chapter (its own colour) on the surface.
+//    next chapter (its own colour) on the surface;
+//  - pace: stream seconds per second at normal speed and at the ladder's 2x.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -96,6 +97,35 @@ void BM_ChapterSkipToFirstFrame(benchmark::State& state) {
   player.Close();
 }
 BENCHMARK(BM_ChapterSkipToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// How fast the stream moves on the first rungs of the ladder (stream seconds
+// per wall second over one second of chapter 1 and 2).
+class TPacedDvd : public TZnDVDPlayer {
+ public:
+  double Position() const { return Pipeline.Position(); }
+};
+
+void BM_FastForwardPace(benchmark::State& state) {
+  QWidget owner;
+  owner.resize(640, 480);
+  owner.show();
+  TPacedDvd player;
+  player.Device = media->Path("disc");
+  player.Open(&owner);
+  for (auto _ : state) {
+    for (int steps : {0, 1}) {
+      ToFrame(player, Qt::red, [&] { player.Command(dcPlay, 1); });
+      for (int i = 0; i < steps; ++i) player.Command(dcFaster);
+      const double from = player.Position();
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      state.counters[steps ? "pace_at_2x" : "pace_at_1x"] = (player.Position() - from) / (t.nsecsElapsed() / 1e9);
+    }
+  }
+  player.Close();
+}
+BENCHMARK(BM_FastForwardPace)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
