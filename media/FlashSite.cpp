@@ -35,13 +35,18 @@ TFlashResource TZnFlashSite::Resolve(const QString& urlPath) const {
   QString file;
   if (urlPath.startsWith(ruffle))
     file = Inside(ruffle_, urlPath.mid(ruffle.size()));
-  else if (urlPath.startsWith(movie))
-    file = Inside(movie_, urlPath.mid(movie.size()));
+  else if (urlPath.startsWith(movie)) {
+    const QString numbered = urlPath.mid(movie.size());
+    const qsizetype slash = numbered.indexOf(QLatin1Char('/'));
+    if (slash > 0 && numbered.left(slash) == QString::number(movieNumber_)) file = Inside(movie_, numbered.mid(slash + 1));
+  }
   if (file.isEmpty()) return {};
   return {file, FlashMimeType(file)};
 }
 
-QString TZnFlashSite::MoviePath(const QString& fileName) { return QStringLiteral("/movie/") + fileName; }
+QString TZnFlashSite::MoviePath(const QString& fileName) const {
+  return QStringLiteral("/movie/%1/").arg(movieNumber_) + fileName;
+}
 
 QByteArray FlashMimeType(const QString& fileName) {
   const QString suffix = QFileInfo(fileName).suffix().toLower();

@@ -19,19 +19,25 @@ class TZnFlashSite {
 
   TZnFlashSite(QString ruffleFolder, QString movieFolder);
 
-  // The file for "/ruffle/<name>" or "/movie/<relative path>"; the page
-  // ("/index.html") is served from memory and is not a file.
+  // The file for "/ruffle/<name>" or "/movie/<number>/<relative path>"; the
+  // page ("/index.html") is served from memory and is not a file.
   TFlashResource Resolve(const QString& urlPath) const;
-  // The URL path of a file of the movie folder.
-  static QString MoviePath(const QString& fileName);
+  // The URL path of a file of the movie folder. Every movie folder set gets
+  // a number of its own: packages all call their movie "start.swf", and the
+  // page must never take one package's movie for another's.
+  QString MoviePath(const QString& fileName) const;
 
   const QString& RuffleFolder() const { return ruffle_; }
   const QString& MovieFolder() const { return movie_; }
-  void SetMovieFolder(const QString& folder) { movie_ = folder; }
+  void SetMovieFolder(const QString& folder) {
+    movie_ = folder;
+    ++movieNumber_;
+  }
 
  private:
   QString ruffle_;
   QString movie_;
+  int movieNumber_ = 0;
 };
 
 QByteArray FlashMimeType(const QString& fileName);

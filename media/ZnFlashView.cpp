@@ -302,7 +302,7 @@ void TZnFlashView::Start() {
   QUrl url;
   url.setScheme(TZnFlashSite::Scheme);
   url.setHost(TZnFlashSite::Host);
-  url.setPath(TZnFlashSite::MoviePath(QFileInfo(file_).fileName()));
+  url.setPath(site_->MoviePath(QFileInfo(file_).fileName()));
   const QString encoded = QString::fromLatin1(url.toEncoded());
   view_->page()->runJavaScript(QStringLiteral("znPlay(\"%1\");").arg(encoded));
 }
@@ -340,11 +340,11 @@ QWidget* TZnFlashView::Surface() const { return view_; }
 
 void TZnFlashView::Fit() {
   if (!frame_ || !host_) return;
-  if (frame_->parentWidget() == host_) {
-    frame_->setGeometry(host_->rect());
-    return;
-  }
-  frame_->setGeometry(host_->geometry());
+  frame_->setGeometry(frame_->parentWidget() == host_ ? host_->rect() : host_->geometry());
+  // The container passes its size on only when it changes; a view window
+  // made anew in an unchanged container would stay at its default 640 x 480.
+  if (view_ && view_->size() != frame_->size()) view_->resize(frame_->size());
+  if (frame_->parentWidget() == host_) return;
   // Right above the host: what was above it stays above the movie.
   const QObjectList& siblings = host_->parentWidget()->children();
   QWidget* above = nullptr;

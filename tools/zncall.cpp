@@ -19,9 +19,11 @@ const char* const kUsageText =
     "usage: zncall call --to PANEL_IP --room ROOM --patient NAME [options]\n"
     "       zncall changed --to PANEL_IP [options]\n"
     "       zncall notify --to PANEL_IP TEXT [options]\n"
+    "       zncall disease --to PANEL_IP TEXT [options]\n"
     "  call      a patient call: a DB** message carrying a call notice\n"
     "  changed   a database change: a DB** message that is no call\n"
     "  notify    a settings-change notice (CHG*), e.g. \"SCREEN REFRESH\"\n"
+    "  disease   a doctor's program asks for a disease clip (SHO*), e.g. \"0 7\"\n"
     "options:\n"
     "  --server HOST      the message server (default 127.0.0.1)\n"
     "  --port N           its port (default 110 for fixed, 7447 for prefixed)\n"
@@ -55,7 +57,7 @@ QString ParseArgs(const QStringList& args, TRequest& r) {
   if (args.isEmpty()) return QStringLiteral("no command");
   r.Command = args[0];
   if (r.Command != QLatin1String("call") && r.Command != QLatin1String("changed") &&
-      r.Command != QLatin1String("notify"))
+      r.Command != QLatin1String("notify") && r.Command != QLatin1String("disease"))
     return QStringLiteral("unknown command %1").arg(r.Command);
   QStringList positional;
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -93,8 +95,8 @@ QString ParseArgs(const QStringList& args, TRequest& r) {
     }
   }
   if (r.To.isEmpty()) return QStringLiteral("--to PANEL_IP is needed");
-  if (r.Command == QLatin1String("notify")) {
-    if (positional.size() != 1 || positional[0].trimmed().isEmpty()) return QStringLiteral("notify needs one TEXT");
+  if (r.Command == QLatin1String("notify") || r.Command == QLatin1String("disease")) {
+    if (positional.size() != 1 || positional[0].trimmed().isEmpty()) return r.Command + QStringLiteral(" needs one TEXT");
     r.Text = positional[0].trimmed();
   } else if (!positional.isEmpty()) {
     return QStringLiteral("unexpected argument %1").arg(positional[0]);
@@ -200,5 +202,6 @@ int main(int argc, char** argv) {
                 MsgFrame::BuildCallNotice(QStringLiteral("L"), request.Room.trimmed(), request.Patient.trimmed()));
   if (request.Command == QLatin1String("changed"))
     return Send(request, QStringLiteral("DB**"), QStringLiteral("DB CHANGED"));
+  if (request.Command == QLatin1String("disease")) return Send(request, QStringLiteral("SHO*"), request.Text);
   return Send(request, QStringLiteral("CHG*"), request.Text);
 }

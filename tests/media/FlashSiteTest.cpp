@@ -31,7 +31,7 @@ TEST(FlashSite, ServesRuffleAndTheMovieFolderOnly) {
   QDir().mkpath(movies + "/folder");
   ASSERT_TRUE(QFile::link(root.filePath("secret.txt"), movies + "/link.txt"));
   ASSERT_TRUE(QFile::link(movies + "/start.swf", movies + "/inner.swf"));
-  const TZnFlashSite site(ruffle, movies);
+  TZnFlashSite site(ruffle, movies);
 
   const struct {
     const char* path;
@@ -40,19 +40,21 @@ TEST(FlashSite, ServesRuffleAndTheMovieFolderOnly) {
   } cases[] = {
       {"/ruffle/ruffle.js", "ruffle/ruffle.js", "text/javascript"},
       {"/ruffle/core.wasm", "ruffle/core.wasm", "application/wasm"},
-      {"/movie/start.swf", "package/start.swf", "application/x-shockwave-flash"},
-      {"/movie/sub/그림 1.jpg", "package/sub/그림 1.jpg", "image/jpeg"},
-      {"/movie/inner.swf", "package/start.swf", "application/x-shockwave-flash"},  // a link that stays inside
-      {"/movie/../secret.txt", nullptr, nullptr},
-      {"/movie/sub/../../secret.txt", nullptr, nullptr},
-      {"/movie/../packages/start.swf", nullptr, nullptr},
-      {"/movie/link.txt", nullptr, nullptr},  // a link that leads out
-      {"/movie//etc/passwd", nullptr, nullptr},
-      {"/movie/./start.swf", nullptr, nullptr},
-      {"/movie/sub\\..\\..\\secret.txt", nullptr, nullptr},
-      {"/movie/folder", nullptr, nullptr},
-      {"/movie/missing.swf", nullptr, nullptr},
-      {"/movie/", nullptr, nullptr},
+      {"/movie/0/start.swf", "package/start.swf", "application/x-shockwave-flash"},
+      {"/movie/0/sub/그림 1.jpg", "package/sub/그림 1.jpg", "image/jpeg"},
+      {"/movie/0/inner.swf", "package/start.swf", "application/x-shockwave-flash"},  // a link that stays inside
+      {"/movie/0/../secret.txt", nullptr, nullptr},
+      {"/movie/0/sub/../../secret.txt", nullptr, nullptr},
+      {"/movie/0/../packages/start.swf", nullptr, nullptr},
+      {"/movie/0/link.txt", nullptr, nullptr},  // a link that leads out
+      {"/movie/0//etc/passwd", nullptr, nullptr},
+      {"/movie/0/./start.swf", nullptr, nullptr},
+      {"/movie/0/sub\\..\\..\\secret.txt", nullptr, nullptr},
+      {"/movie/0/folder", nullptr, nullptr},
+      {"/movie/0/missing.swf", nullptr, nullptr},
+      {"/movie/0/", nullptr, nullptr},
+      {"/movie/start.swf", nullptr, nullptr},  // no movie number
+      {"/movie/1/start.swf", nullptr, nullptr},  // not the current movie's
       {"/ruffle/../package/start.swf", nullptr, nullptr},
       {"/secret.txt", nullptr, nullptr},
       {"/index.html", nullptr, nullptr},  // the page is not a file
@@ -67,6 +69,14 @@ TEST(FlashSite, ServesRuffleAndTheMovieFolderOnly) {
     EXPECT_EQ(r.File, QFileInfo(root.filePath(QString::fromUtf8(c.file))).canonicalFilePath());
     EXPECT_EQ(r.MimeType, QByteArray(c.mime));
   }
+  // Each movie has addresses of its own (packages all name theirs start.swf,
+  // and the page must not take one for the other); the last movie's are
+  // refused from then on.
+  EXPECT_EQ(site.MoviePath("start.swf"), "/movie/0/start.swf");
+  site.SetMovieFolder(movies + "/sub");
+  EXPECT_EQ(site.MoviePath("그림 1.jpg"), "/movie/1/그림 1.jpg");
+  EXPECT_FALSE(site.Resolve(site.MoviePath("그림 1.jpg")).File.isEmpty());
+  EXPECT_TRUE(site.Resolve("/movie/0/start.swf").File.isEmpty());
   // Without a movie folder nothing of a movie is served.
-  EXPECT_TRUE(TZnFlashSite(ruffle, QString()).Resolve("/movie/start.swf").File.isEmpty());
+  EXPECT_TRUE(TZnFlashSite(ruffle, QString()).Resolve("/movie/0/start.swf").File.isEmpty());
 }

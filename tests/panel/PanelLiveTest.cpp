@@ -189,14 +189,22 @@ TEST_F(PanelLiveTest, MediaAreaPlaysAFlashMovieAtItsProportions) {
   if (!QFileInfo(QFileInfo(QStringLiteral(ZN_PANEL_BINARY)).path() + "/ruffle/ruffle.js").isFile())
     GTEST_SKIP() << "no Ruffle beside the panel (scripts/setup)";
   TestMedia media;
-  ASSERT_TRUE(media.Flash("red.swf", "red", 60));  // 320 x 240
+  // A movie after another movie and a video, with a call's popup over it:
+  // each shows over the whole area.
+  ASSERT_TRUE(media.Flash("first.swf", "lime", 1.5) && media.Mp4("blue.mp4", "blue", 1) &&
+              media.Flash("red.swf", "red", 60));  // 320 x 240
   clinic_->Sql(QStringLiteral("INSERT INTO WQOPTION VALUES ('ZADUZU','TV1','FILELIST FILE0','%1'),"
+                              "('ZADUZU','TV1','FILELIST FILE1','%2'),('ZADUZU','TV1','FILELIST FILE2','%3'),"
                               "('ZADUZU','TV1','LASTMEDIA','3')")
-                   .arg(media.Path("red.swf")));
+                   .arg(media.Path("first.swf"), media.Path("blue.mp4"), media.Path("red.swf")));
   TIniFile ini(folder_.System() + "/znpanel.ini");
   ini.WriteInteger("화면저장", "대기창 크기", 200);
+  auto server = StartServer();
   Program panel(ZN_PANEL_BINARY, {}, env_);
   ASSERT_TRUE(panel.WaitFor("ZnPanel: ready")) << panel.Output().toStdString();
+  ASSERT_TRUE(server->WaitFor("as 127.0.0.1 (")) << server->Output().toStdString();
+  QThread::msleep(1000);
+  ASSERT_EQ(Call({"call", "--to", "127.0.0.1", "--room", "R1", "--patient", "홍길동"}), 0);
   QRect box;
   QElapsedTimer t;
   t.start();
@@ -205,8 +213,9 @@ TEST_F(PanelLiveTest, MediaAreaPlaysAFlashMovieAtItsProportions) {
     box = ColourBox(Screenshot(), 1920 - 200 - 10);
   }
   ASSERT_GT(box.width(), 100) << panel.Output().toStdString();
-  // The whole stage, scaled to the area without distortion.
+  // The whole stage, scaled to the area (about 870 high) without distortion.
   EXPECT_NEAR(double(box.width()) / box.height(), 4.0 / 3, 0.05) << box.width() << " x " << box.height();
+  EXPECT_GT(box.height(), 700) << box.width() << " x " << box.height();
   // The waiting area beside the movie is still drawn (a web view inside the
   // panel's own window once left everything but the movie black).
   QThread::msleep(500);
@@ -228,7 +237,8 @@ TEST_F(PanelLiveTest, BroadcastScheduleRunsAndARefreshPutsTheNewOneOnAir) {
   clinic_->Sql(
       "INSERT INTO WQSCHMAIN VALUES ('TV1', 1, '오전', 1), ('TV1', 2, '오후', 0);"
       "INSERT INTO WQSCHSUB VALUES ('TV1', 1, 1, 'clips\\red.mp4', 'FILE', 0, 0, 40),"
-      "                            ('TV1', 2, 1, 'CLIPS\\BLUE.MP4', 'FILE', 0, 0, 40);");
+      "                            ('TV1', 2, 1, 'CLIPS\\BLUE.MP4', 'FILE', 0, 0, 40);"
+      "INSERT INTO FOPTION VALUES ('ZADUZU', 'ZADUZU', 'USE DISEAPLAY', '1');");
   TIniFile ini(folder_.System() + "/znpanel.ini");
   ini.WriteInteger("화면저장", "대기창 크기", 200);
   const int mediaRight = 1920 - 200 - 10;
@@ -248,6 +258,13 @@ TEST_F(PanelLiveTest, BroadcastScheduleRunsAndARefreshPutsTheNewOneOnAir) {
   ASSERT_TRUE(panel.WaitFor("schedule slot 1 of 1: FILE clips\\red.mp4")) << panel.Output().toStdString();
   EXPECT_TRUE(shows(Qt::red)) << panel.Output().toStdString();
   ASSERT_TRUE(server->WaitFor("as 127.0.0.1 (")) << server->Output().toStdString();
+
+  // A doctor's program asks for a disease clip; a request that is no number
+  // is reported and the panel goes on.
+  ASSERT_EQ(Call({"disease", "--to", "127.0.0.1", "0 7"}), 0);
+  EXPECT_TRUE(panel.WaitForNew("disease clip 7 asked for")) << panel.Output().toStdString();
+  ASSERT_EQ(Call({"disease", "--to", "127.0.0.1", "0 seven"}), 0);
+  EXPECT_TRUE(panel.WaitForNew("not a disease clip number: 0 seven")) << panel.Output().toStdString();
 
   // The configuration tool puts the other schedule on air and says so.
   clinic_->Sql("UPDATE WQSCHMAIN SET WQSMUSE = CASE WQSMID WHEN 2 THEN 1 ELSE 0 END");
