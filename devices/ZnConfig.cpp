@@ -57,6 +57,7 @@ void TZnConfig::LoadDevices() {
     VideoDevice = ini->ReadString(kDevices, QStringLiteral("비디오 장치"), QString());
     UseHDTV = ini->ReadBool(kDevices, QStringLiteral("HDTV 사용"), false);
     AudioDevice = ini->ReadString(kDevices, QStringLiteral("오디오 장치"), QString());
+    DvdDevice = ini->ReadString(kDevices, QStringLiteral("DVD 장치"), QString());
     UseResolution = ini->ReadBool(kInput, QStringLiteral("고해상도 설정"), true);
     SubType = ini->ReadString(kInput, QStringLiteral("해상도타입"), QStringLiteral("YUY2"));
     InputWidth = ini->ReadInteger(kInput, kWidth, 640);

@@ -59,6 +59,8 @@ class TZnConfig {
   QString HDTVDevice;
   QString AnalogTVDevice;
   QString AudioDevice;
+  // The DVD drive or a DVD folder (the folder holding VIDEO_TS); empty: /dev/dvd.
+  QString DvdDevice;
   // Capture input.
   bool UseResolution = true;
   QString SubType = QStringLiteral("YUY2");

@@ -12,6 +12,8 @@
 #include "clinicdb/ZnData.h"
 #include "devices/ZnConfig.h"
 #include "media/ZnMediaPlayer.h"
+#include "media/ZnDVDPlayer.h"
+#include "mediacontrol/ZnDVDControl.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnImageButton.h"
 #include "mediacontrol/ZnKOVAControl.h"
@@ -80,32 +82,41 @@ TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
   exitButton_ = AddButton(488, 7, QStringLiteral("프로그램 종료(Alt+F4)"), QString(), [this] { emit ExitClick(); }, false, 4014, 4013, 26, 26);
   AddButton(453, 68, QStringLiteral("볼륨을 올립니다."), QString(), [this] { SetVolume(GetVolumeLevel() + 1); }, false, 4012, 4010, 24, 33);
   AddButton(453, 134, QStringLiteral("볼륨을 내립니다."), QString(), [this] { SetVolume(GetVolumeLevel() - 1); }, false, 4011, 4009, 24, 33);
-  // The DVD keys wait for the DVD player; left and right seek in file mode.
-  AddButton(20, 66, QStringLiteral("주메뉴 화면(Ctrl+M)"), QString(), nullptr, false, 2031, 2022, 22, 32);
-  AddButton(54, 66, QStringLiteral("서브타이틀 바꾸기(Ctrl+L)"), QString(), nullptr, false, 2032, 2023, 22, 32);
-  AddButton(20, 90, QStringLiteral("타이틀메뉴 화면(Ctrl+T)"), QString(), nullptr, false, 2033, 2024, 22, 32);
-  AddButton(54, 90, QStringLiteral("사운드 선택(Ctrl+S)"), QString(), nullptr, false, 2034, 2025, 22, 32);
-  AddButton(39, 113, QStringLiteral("위로"), QString(), nullptr, false, 2035, 2026, 19, 23);
-  AddButton(39, 162, QStringLiteral("아래로"), QString(), nullptr, false, 2039, 2030, 19, 23);
+  // The DVD's remote keys; left and right seek in file mode.
+  const auto dvd = [this](void (TZnDVDControl::*command)()) {
+    return [this, command] {
+      if (mediaMode_ == ummDVDMode) (dvdBar_->*command)();
+    };
+  };
+  AddButton(20, 66, QStringLiteral("주메뉴 화면(Ctrl+M)"), QString(), dvd(&TZnDVDControl::ShowRootMenu), false, 2031, 2022, 22, 32);
+  AddButton(54, 66, QStringLiteral("서브타이틀 바꾸기(Ctrl+L)"), QString(), dvd(&TZnDVDControl::NextSubtitle), false, 2032, 2023, 22, 32);
+  AddButton(20, 90, QStringLiteral("타이틀메뉴 화면(Ctrl+T)"), QString(), dvd(&TZnDVDControl::ShowTitleMenu), false, 2033, 2024, 22, 32);
+  AddButton(54, 90, QStringLiteral("사운드 선택(Ctrl+S)"), QString(), dvd(&TZnDVDControl::NextAudio), false, 2034, 2025, 22, 32);
+  AddButton(39, 113, QStringLiteral("위로"), QString(), dvd(&TZnDVDControl::MenuUp), false, 2035, 2026, 19, 23);
+  AddButton(39, 162, QStringLiteral("아래로"), QString(), dvd(&TZnDVDControl::MenuDown), false, 2039, 2030, 19, 23);
   AddButton(18, 134, QStringLiteral("왼쪽으로"), QString(), [this] {
     if (mediaMode_ == ummFileMode) fileBar_->BtnFileLeftClick();
+    if (mediaMode_ == ummDVDMode) dvdBar_->MenuLeft();
   }, false, 2036, 2027, 23, 19);
   AddButton(66, 134, QStringLiteral("오른쪽으로"), QString(), [this] {
     if (mediaMode_ == ummFileMode) fileBar_->BtnFileRightclick();
+    if (mediaMode_ == ummDVDMode) dvdBar_->MenuRight();
   }, false, 2038, 2029, 23, 19);
-  AddButton(39, 134, QStringLiteral("선택(ENTER)"), QString(), nullptr, false, 2037, 2028, 25, 25);
+  AddButton(39, 134, QStringLiteral("선택(ENTER)"), QString(), dvd(&TZnDVDControl::MenuActivate), false, 2037, 2028, 25, 25);
 
-  // The bars; TV, DVD and content play nothing yet.
+  // The bars; TV plays nothing yet.
   tvBar_ = new TZnMediaControl(this);
-  dvdBar_ = new TZnMediaControl(this);
+  dvdBar_ = new TZnDVDControl(this);
   fileBar_ = new TZnFileControl(this);
   kovaBar_ = new TZnKOVAControl(this);
-  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), static_cast<TZnMediaControl*>(kovaBar_)}) {
+  for (TZnMediaControl* bar : Bars()) {
     bar->move(318, 86);
     bar->hide();
   }
   tvBar_->show();
   connect(fileBar_, &TZnFileControl::TitleChanged, titleLabel_, &QLabel::setText);
+  connect(kovaBar_, &TZnFileControl::TitleChanged, titleLabel_, &QLabel::setText);
+  connect(dvdBar_, &TZnDVDControl::TitleChanged, titleLabel_, &QLabel::setText);
   connect(fileBar_, &TZnFileControl::RepeatChanged, this,
           [this](bool on) { repeatMark_->setVisible(mediaMode_ == ummFileMode && on); });
   SetKeyboardOperation(true);
@@ -130,7 +141,12 @@ void TZnMultiControler::SetVideoWindow(TZnVideoWindow* window) {
   videoWindow_ = window;
   if (!window) return;
   connect(window, &TZnVideoWindow::Resized, this, &TZnMultiControler::LayoutVideo);
+  // A DVD menu follows the mouse on the picture.
+  connect(window, &TZnVideoWindow::MouseClicked, this, [this](const QPoint& position) {
+    if (mediaMode_ == ummDVDMode && dvdBar_->DVDPlayer) dvdBar_->DVDPlayer->MouseClick(position);
+  });
   connect(window, &TZnVideoWindow::MouseMoved, this, [this](const QPoint& position) {
+    if (mediaMode_ == ummDVDMode && dvdBar_->DVDPlayer) dvdBar_->DVDPlayer->MouseMove(position);
     if (!activeBar_ || !videoWindow_) return;
     const QPoint point = videoWindow_->mapTo(parentWidget(), position);
     if (geometry().contains(point))
@@ -145,9 +161,11 @@ void TZnMultiControler::LoadSettings(const QString& iniName) {
   config_->SetIniFileName(iniName);
   config_->LoadDevices();
   config_->LoadState();
-  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), static_cast<TZnMediaControl*>(kovaBar_)})
+  for (TZnMediaControl* bar : Bars())
     bar->AssignConfig(config_.get());
 }
+
+std::array<TZnMediaControl*, 4> TZnMultiControler::Bars() const { return {tvBar_, dvdBar_, fileBar_, kovaBar_}; }
 
 TZnMediaControl* TZnMultiControler::BarOf(int mode) const {
   switch (mode) {
@@ -161,7 +179,7 @@ TZnMediaControl* TZnMultiControler::BarOf(int mode) const {
 void TZnMultiControler::ActivateMode(int mode) {
   if (mode == ummNone) mode = ummFileMode;
   if (mode == mediaMode_) return;
-  for (TZnMediaControl* bar : {dvdBar_, static_cast<TZnMediaControl*>(fileBar_), static_cast<TZnMediaControl*>(kovaBar_), tvBar_}) {
+  for (TZnMediaControl* bar : Bars()) {
     bar->Deactivate();
     bar->hide();
   }
@@ -282,7 +300,10 @@ void TZnMultiControler::PlaySlot(int index) {
     case ummKOVAMode:
       kovaBar_->PlayChannel(slot.ItemName);
       break;
-    default:  // TV and DVD follow their slots once their players exist
+    case ummDVDMode:
+      dvdBar_->PlayChapter(slot.Channel);
+      break;
+    default:  // TV follows its slots once its player exists
       break;
   }
 }
@@ -332,7 +353,7 @@ void TZnMultiControler::StartConfigTool() {
 }
 
 void TZnMultiControler::DeactivateAll() {
-  for (TZnMediaControl* bar : {tvBar_, dvdBar_, static_cast<TZnMediaControl*>(fileBar_), static_cast<TZnMediaControl*>(kovaBar_)})
+  for (TZnMediaControl* bar : Bars())
     bar->Deactivate();
 }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <memory>
 
 #include "clinicdb/ZnScheduleItem.h"
@@ -19,6 +20,7 @@ class QMenu;
 class TZnFileControl;
 class TZnImageButton;
 class TZnKOVAControl;
+class TZnDVDControl;
 class TZnScheduleRunner;
 class TZnMediaControl;
 class TZnVideoWindow;
@@ -81,6 +83,7 @@ class TZnMultiControler : public TZnImagePanel {
   TZnMediaControl* ActiveBar() const { return activeBar_; }
   TZnFileControl* FileBar() const { return fileBar_; }
   TZnKOVAControl* KOVABar() const { return kovaBar_; }
+  TZnDVDControl* DVDBar() const { return dvdBar_; }
   const QLabel& TitleLabel() const { return *titleLabel_; }
   const QLabel& VolumeLabel() const { return *volumeLabel_; }
   bool ExitVisible() const;
@@ -98,6 +101,7 @@ class TZnMultiControler : public TZnImagePanel {
  private:
   void ActivateMode(int mode);
   TZnMediaControl* BarOf(int mode) const;
+  std::array<TZnMediaControl*, 4> Bars() const;
   // Switches to the slot's mode and plays what it names.
   void PlaySlot(int index);
 
@@ -111,7 +115,7 @@ class TZnMultiControler : public TZnImagePanel {
   QLabel* volumeLabel_ = nullptr;
   QWidget* exitButton_ = nullptr;
   TZnMediaControl* tvBar_ = nullptr;
-  TZnMediaControl* dvdBar_ = nullptr;
+  TZnDVDControl* dvdBar_ = nullptr;
   TZnFileControl* fileBar_ = nullptr;
   TZnKOVAControl* kovaBar_ = nullptr;
   TZnScheduleRunner* runner_ = nullptr;

@@ -22,3 +22,8 @@ void TZnVideoWindow::mouseMoveEvent(QMouseEvent* event) {
   emit MouseMoved(event->position().toPoint());
   QWidget::mouseMoveEvent(event);
 }
+
+void TZnVideoWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit MouseClicked(event->position().toPoint());
+  QWidget::mousePressEvent(event);
+}

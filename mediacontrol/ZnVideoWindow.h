@@ -1,6 +1,7 @@
 #pragma once
 // The media area's video window: a dark surface the players show in and the
-// controller floats over. It reports its size changes and mouse moves.
+// controller floats over. It reports its size changes, mouse moves and
+// clicks (a DVD menu takes them).
 #include <QWidget>
 
 class TZnVideoWindow : public QWidget {
@@ -12,8 +13,10 @@ class TZnVideoWindow : public QWidget {
  signals:
   void Resized();
   void MouseMoved(const QPoint& position);
+  void MouseClicked(const QPoint& position);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 };

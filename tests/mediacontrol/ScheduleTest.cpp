@@ -14,12 +14,16 @@
 #include "TestWait.h"
 #include "clinicdb/ZnData.h"
 #include "devices/ZnConfig.h"
+#include "media/ZnDVDPlayer.h"
 #include "media/ZnFilePlayer.h"
+#include "media/ZnVideoOutput.h"
+#include "mediacontrol/ZnDVDControl.h"
 #include "mediacontrol/ZnKOVAControl.h"
 #include "mediacontrol/ZnMultiControler.h"
 #include "mediacontrol/ZnScheduleRunner.h"
 #include "mediacontrol/ZnVideoWindow.h"
 #include "platform/ErrorBox.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
@@ -137,6 +141,18 @@ class ScheduleTest : public testing::Test {
 };
 
 using Due = QList<std::pair<int, int>>;
+
+// The colour at the centre of the DVD's picture.
+bool DvdShows(TZnMultiControler& controler, const QColor& colour) {
+  return WaitUntil([&] {
+    const TZnDVDPlayer* player = controler.DVDBar()->DVDPlayer;
+    if (!player || !player->Output() || player->Output()->CurrentImage().isNull()) return false;
+    const QImage& image = player->Output()->CurrentImage();
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    return std::abs(c.red() - colour.red()) < 50 && std::abs(c.green() - colour.green()) < 50 &&
+           std::abs(c.blue() - colour.blue()) < 50;
+  }, 5000);
+}
 
 }  // namespace
 
@@ -292,4 +308,43 @@ TEST_F(ScheduleTest, RefreshAndTheMenuSwitchToTheActiveSchedule) {
   controler_->ModeButtonClick(ummTVMode);
   EXPECT_FALSE(controler_->ScheduleRunning());
   EXPECT_FALSE(controler_->Runner().IsRunning());
+}
+
+TEST_F(ScheduleTest, DvdSlotPlaysItsChapterAndTheBarDrivesTheDisc) {
+  if (!TestMedia::DvdToolsAvailable()) GTEST_SKIP() << "no dvdauthor (scripts/setup)";
+  // Chapters red, lime and blue.
+  TestMedia disc;
+  ASSERT_TRUE(disc.DvdFolder("disc"));
+  TIniFile(folder_.System() + "/znpanel.ini").WriteString("장치설정", "DVD 장치", disc.Path("disc"));
+  clinic_->Sql(
+      "INSERT INTO WQSCHMAIN VALUES ('P1', 1, '오전', 1);"
+      "INSERT INTO WQSCHSUB VALUES ('P1', 1, 1, '', 'DVD', 2, 0, 10),"
+      "                            ('P1', 1, 2, 'media/p.jpg', 'FILE', 0, 0, 10);");
+  Start();
+  QStringList titles;
+  QObject::connect(controler_->DVDBar(), &TZnDVDControl::TitleChanged, [&](const QString& t) { titles << t; });
+  controler_->StartScheduleIfAny();
+  Tick(1);
+  ASSERT_EQ(controler_->MediaMode(), ummDVDMode);
+  EXPECT_TRUE(DvdShows(*controler_, Qt::green)) << "chapter 2";
+
+  // The DVD's keys reach the disc through the bar.
+  TZnDVDControl& bar = *controler_->DVDBar();
+  bar.KeyPressed(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(DvdShows(*controler_, Qt::blue)) << "next chapter";
+  bar.KeyPressed(Qt::Key_B, Qt::ControlModifier);
+  EXPECT_TRUE(DvdShows(*controler_, Qt::green)) << "previous chapter";
+  bar.KeyPressed(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(bar.StatusLabel.text(), "2배속");
+  EXPECT_TRUE(titles.contains("2배속"));
+  bar.KeyPressed(Qt::Key_S, Qt::NoModifier);  // S without Ctrl: nothing
+  EXPECT_EQ(bar.DVDPlayer->State, 1);
+  bar.KeyPressed(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(bar.DVDPlayer->State, 2);
+  EXPECT_TRUE(ShownMessages().isEmpty()) << ShownMessages().join('|').toStdString();
+
+  // The next slot closes the disc.
+  Tick(10);
+  EXPECT_EQ(controler_->MediaMode(), ummFileMode);
+  EXPECT_EQ(bar.DVDPlayer, nullptr);
 }
