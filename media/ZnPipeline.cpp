@@ -73,20 +73,24 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
 void FreeContext(gpointer data) { delete static_cast<TContextRef*>(data); }
 
 // One frame of the app sink as a QImage (BGRx, the caps the sink asks for)
-// over the sample's own memory, which stays mapped until the image is gone;
-// takes the sample.
+// over the buffer's own memory, which stays mapped until the image is gone;
+// takes the sample. Only the buffer is kept: the app sink fills the same
+// sample object again and needs it to be ours alone by then.
 QImage FrameOf(GstSample* sample) {
   struct THeld {
-    GstSample* Sample;
     GstBuffer* Buffer;
     GstMapInfo Map;
   };
   GstCaps* caps = gst_sample_get_caps(sample);
   GstBuffer* buffer = gst_sample_get_buffer(sample);
   GstVideoInfo info;
-  auto* held = new THeld{sample, buffer, {}};
-  if (!caps || !buffer || !gst_video_info_from_caps(&info, caps) || !gst_buffer_map(buffer, &held->Map, GST_MAP_READ)) {
-    gst_sample_unref(sample);
+  const bool usable = caps && buffer && gst_video_info_from_caps(&info, caps);
+  if (usable) gst_buffer_ref(buffer);
+  gst_sample_unref(sample);
+  if (!usable) return {};
+  auto* held = new THeld{buffer, {}};
+  if (!gst_buffer_map(buffer, &held->Map, GST_MAP_READ)) {
+    gst_buffer_unref(buffer);
     delete held;
     return {};
   }
@@ -96,7 +100,7 @@ QImage FrameOf(GstSample* sample) {
       [](void* data) {
         auto* frame = static_cast<THeld*>(data);
         gst_buffer_unmap(frame->Buffer, &frame->Map);
-        gst_sample_unref(frame->Sample);
+        gst_buffer_unref(frame->Buffer);
         delete frame;
       },
       held);

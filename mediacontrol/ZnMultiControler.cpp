@@ -21,6 +21,7 @@
 #include "mediacontrol/ZnMediaControl.h"
 #include "mediacontrol/ZnVideoWindow.h"
 #include "platform/ErrorBox.h"
+#include "platform/ErrorBoundary.h"
 #include "platform/Folders.h"
 #include "platform/Paths.h"
 
@@ -280,9 +281,23 @@ void TZnMultiControler::ReloadSchedule() {
 }
 
 void TZnMultiControler::PlaySlot(int index) {
+  const TZnSchedule& slot = config_->Schedules.Items(index);
+  if (index != failedSlot_)
+    qInfo("media: schedule slot %d of %d: %s %s", index + 1, config_->Schedules.Count(),
+          qPrintable(MediaModeNames()[std::min(int(slot.Mode), 4)]), qPrintable(slot.ItemName));
+  bool started = false;
+  RunGuarded(QStringLiteral("스케줄"), [&] {
+    StartSlot(index);
+    started = true;
+  });
+  // A slot that failed (the database away while its channel loads) is tried
+  // again at the next tick, so it plays as soon as the cause is gone.
+  failedSlot_ = started ? -1 : index;
+  if (!started) runner_->CurrentSlot = -1;
+}
+
+void TZnMultiControler::StartSlot(int index) {
   const TZnSchedule slot = config_->Schedules.Items(index);
-  qInfo("media: schedule slot %d of %d: %s %s", index + 1, config_->Schedules.Count(),
-        qPrintable(MediaModeNames()[std::min(int(slot.Mode), 4)]), qPrintable(slot.ItemName));
   SwitchMode(slot.Mode);
   if (!activeBar_ || !videoWindow_) return;
   switch (slot.Mode) {

@@ -102,8 +102,10 @@ class TZnMultiControler : public TZnImagePanel {
   void ActivateMode(int mode);
   TZnMediaControl* BarOf(int mode) const;
   std::array<TZnMediaControl*, 4> Bars() const;
-  // Switches to the slot's mode and plays what it names.
+  // A slot is due: StartSlot under the schedule's error box.
   void PlaySlot(int index);
+  // Switches to the slot's mode and plays what it names.
+  void StartSlot(int index);
 
   TDmZnData& data_;
   std::unique_ptr<TZnConfig> config_;
@@ -119,6 +121,7 @@ class TZnMultiControler : public TZnImagePanel {
   TZnFileControl* fileBar_ = nullptr;
   TZnKOVAControl* kovaBar_ = nullptr;
   TZnScheduleRunner* runner_ = nullptr;
+  int failedSlot_ = -1;  // the slot whose start failed last (logged once)
   QWidget* scheduleButton_ = nullptr;
   QWidget* scheduleMenuButton_ = nullptr;
   QMenu* scheduleMenu_ = nullptr;

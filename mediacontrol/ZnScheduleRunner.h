@@ -23,6 +23,8 @@ class TZnScheduleRunner : public QObject {
   // One second (the timer's handler; called directly by tests).
   void Tick();
   void Extend(int seconds) { Seconds -= seconds; }
+  // The length of a tick in ms (1000; shorter only to run a schedule fast).
+  void SetTickMs(int ms) { timer_.setInterval(ms); }
 
   int Seconds = 0;       // of the current pass
   int CurrentSlot = -1;  // index into the list; -1: none yet

@@ -26,8 +26,7 @@ namespace {
 // The demo clinic's panel (PCINFO TVPANEL) and its first room.
 const char* const kPanelIp = "192.168.10.50";
 const char* const kRoom = "R01";
-const QString kListsError = QStringLiteral("error resolved (succeeded");
-const QString kListsOperation = QStringLiteral("대기자 목록");
+const QString kResolvedError = QStringLiteral("ZnPanel: error resolved (succeeded");
 
 class PanelOutageTest : public testing::Test {
  protected:
@@ -121,11 +120,10 @@ class PanelOutageTest : public testing::Test {
       const qsizetype from = panel.Output().size();
       if (Zncall({"changed", "--to", kPanelIp}) != 0) return false;
       panel.WaitForAfter(QStringLiteral("waiting lists reloaded"), from, 1500);
-      // Reloaded, and the lists' error box (if one opened) closed by success.
+      // Reloaded, and every error box that opened (the lists', the
+      // schedule's) closed by success.
       const QString out = panel.Output();
-      const qsizetype error = out.lastIndexOf("ZnPanel: error:");
-      const qsizetype resolved = out.lastIndexOf(kListsError);
-      const bool boxClosed = error < 0 || (resolved > error && out.indexOf(kListsOperation, resolved) >= 0);
+      const bool boxClosed = out.count("ZnPanel: error: ") == out.count(kResolvedError);
       if (out.indexOf(QStringLiteral("waiting lists reloaded"), from) >= 0 && boxClosed) return true;
       QThread::msleep(500);
     }
