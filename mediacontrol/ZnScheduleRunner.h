@@ -4,6 +4,11 @@
 // slot is due. A pass lasts the slots' total plus one second, then starts
 // again; a single slot is due again at every new pass. A clip inserted into
 // the running slot makes it last that much longer (Extend).
+//
+// The timer's ticks are counted against a monotonic clock: a tick that the
+// timer dropped while the program was busy (a hung database, a slow start of
+// a player) is made up at the next one, so the schedule keeps to the clock.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -20,7 +25,7 @@ class TZnScheduleRunner : public QObject {
   void Start();
   void Stop();
   bool IsRunning() const { return timer_.isActive(); }
-  // One second (the timer's handler; called directly by tests).
+  // One second (called directly by tests and benchmarks).
   void Tick();
   void Extend(int seconds) { Seconds -= seconds; }
   // The length of a tick in ms (1000; shorter only to run a schedule fast).
@@ -33,6 +38,13 @@ class TZnScheduleRunner : public QObject {
   void SlotDue(int index);
 
  private:
+  // The timer's handler: the seconds the clock says have passed, at least one.
+  void OnTimer();
+  // One second of the count; the slot that became due, or -1.
+  int Step();
+
   const TZnScheduleList& list_;
   QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 ticksDone_ = 0;
 };

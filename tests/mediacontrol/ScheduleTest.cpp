@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "TestClinic.h"
 #include "TestMedia.h"
@@ -347,4 +348,21 @@ TEST_F(ScheduleTest, DvdSlotPlaysItsChapterAndTheBarDrivesTheDisc) {
   Tick(10);
   EXPECT_EQ(controler_->MediaMode(), ummFileMode);
   EXPECT_EQ(bar.DVDPlayer, nullptr);
+}
+
+TEST_F(ScheduleTest, TicksTheTimerDroppedAreMadeUpAndOnlyTheLastSlotStarts) {
+  clinic_->Sql(
+      "INSERT INTO WQSCHMAIN VALUES ('P1', 1, '오전', 1);"
+      "INSERT INTO WQSCHSUB VALUES ('P1', 1, 1, 'media/p.jpg', 'FILE', 0, 0, 1),"
+      "                            ('P1', 1, 2, 'media/p.jpg', 'FILE', 0, 0, 1),"
+      "                            ('P1', 1, 3, 'media/p.jpg', 'FILE', 0, 0, 10);");
+  Start();
+  controler_->Runner().SetTickMs(100);
+  controler_->StartScheduleIfAny();
+  // The program is busy for three and a half ticks: the first tick it gets
+  // counts all three, and of the slots they passed only the third starts.
+  QThread::msleep(350);
+  ASSERT_TRUE(WaitUntil([&] { return !due_.isEmpty(); }, 3000));
+  EXPECT_GE(controler_->Runner().Seconds, 3);
+  EXPECT_EQ(due_, (Due{{0, 2}}));
 }
