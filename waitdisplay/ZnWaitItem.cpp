@@ -307,9 +307,18 @@ int TZnWaitItem::RoomPosition(const QStringList& pcList) const {
   return last < 0 ? 0 : static_cast<int>(last);
 }
 
+void TZnWaitItem::DrawFrame(QPainter& p, const QRect& rect, const QImage& picture) const {
+  // Nothing is erased before painting: without its picture the area takes
+  // the window colour, or what was there before shows through.
+  if (picture.isNull())
+    p.fillRect(rect, ToQColor(Color));
+  else
+    p.drawImage(rect, picture);
+}
+
 void TZnWaitItem::PaintHeader(QPainter& p) {
   if (!HeaderVisible && !Header2Visible) return;
-  p.drawImage(headerRect_, pictures_[picHeader]);
+  DrawFrame(p, headerRect_, pictures_[picHeader]);
   p.save();
   p.setClipRect(headerRect_);
   // No line for this room: no sub header text rather than a line of another.
@@ -337,7 +346,7 @@ void TZnWaitItem::PaintHeader(QPainter& p) {
 
 void TZnWaitItem::PaintFooter(QPainter& p) {
   if (!FooterVisible) return;
-  p.drawImage(footerRect_, pictures_[picFooter]);
+  DrawFrame(p, footerRect_, pictures_[picFooter]);
   p.setFont(FooterFont.ToQFont());
   p.setPen(ToQColor(FooterFont.Color));
   const QString count = QString::number(patients_.Count());

@@ -75,6 +75,7 @@ class TZnWaitItem : public QWidget {
   void RecomputeContent();
   void PaintList(QPainter& window);
   void PaintRow(QPainter& p, const QRect& row, const QRect& clip, const TZnWaitPatient& patient, int number);
+  void DrawFrame(QPainter& p, const QRect& rect, const QImage& picture) const;
   void PaintHeader(QPainter& p);
   void PaintFooter(QPainter& p);
   // Where the room stands in the PC list: its last entry, 0 when missing.

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include "TestClinic.h"
@@ -268,4 +269,18 @@ TEST_F(WaitItemTest, SubHeaderLineOfTheRoomsPosition) {
   EXPECT_GT(subHeaderInk("NOT A ROOM", lines), 10);
   // No line for the room's position: no text, no fault.
   EXPECT_EQ(subHeaderInk("R1", none), 0);
+}
+
+TEST_F(WaitItemTest, MissingFramePicturesLeaveNothingOfWhatWasThereBefore) {
+  // The room window draws over what it showed before (it erases nothing
+  // first): without header and footer pictures their areas still get a
+  // colour, or an old count shows through the new one.
+  QFile::remove(folder_.Root() + "/share/skin/waitinglist_topimg.bmp");
+  QFile::remove(folder_.Root() + "/share/skin/waitinglist_bottomimg.bmp");
+  auto item = Item("EMPTY");
+  QImage image(item->size(), QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  item->render(&image);
+  EXPECT_EQ(CountColor(image, image.rect(), Qt::magenta), 0);
+  EXPECT_GT(CountColor(image, QRect(180, 172, 54, 35), Qt::red), 5);  // the count "0"
 }
