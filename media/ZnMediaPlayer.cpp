@@ -62,7 +62,12 @@ void TZnMediaPlayer::SetAspectMode(int mode) {
 void TZnMediaPlayer::SetVideoPosition(const QRect& rect) {
   TZnVideoOutput* output = Output();
   if (!output) return;
-  const QRect placed = VideoPlacement(rect.size(), AspectMode, QSize(VideoWidth, VideoHeight));
+  const QSize video(VideoWidth, VideoHeight);
+  // "Input resolution": the video at its own size in the middle of the area
+  // (the owner keeps its place in the window's layout).
+  const QRect placed = Config && Config->FixScreenSize && !video.isEmpty()
+                           ? QRect(QPoint((rect.width() - video.width()) / 2, (rect.height() - video.height()) / 2), video)
+                           : VideoPlacement(rect.size(), AspectMode, video);
   output->setGeometry(placed.translated(rect.topLeft()));
   output->show();
 }
@@ -80,7 +85,6 @@ void TZnMediaPlayer::MeasureVideoSize() {
     VideoWidth = size.width();
     VideoHeight = size.height();
   }
-  if (Config && Config->FixScreenSize && owner_) owner_->resize(VideoWidth, VideoHeight);
   if (owner_) SetVideoPosition(owner_->rect());
   emit VideoSize();
 }

@@ -44,12 +44,13 @@ class TZnMediaPlayer : public QObject {
   void SetVolumeLevel(int level);
   // Stores the mode (0..5) and places the video again.
   void SetAspectMode(int mode);
-  // Places the video inside rect of the owner per AspectMode.
+  // Places the video inside rect of the owner per AspectMode, or at its own
+  // size in the middle with the settings' FixScreenSize.
   void SetVideoPosition(const QRect& rect);
   // Where the video is, in the owner; empty without a video surface.
   QRect GetVideoPosition() const;
-  // VideoWidth and VideoHeight from the settings, then from the stream; the
-  // owner is resized to them with FixScreenSize. Fires VideoSize.
+  // VideoWidth and VideoHeight from the settings, then from the stream;
+  // places the video again. Fires VideoSize.
   void MeasureVideoSize();
   // Playback is ready: places the video, clears the status text, fires
   // Started and applies the settings' screen ratio.

@@ -13,6 +13,7 @@
 #include "devices/ZnConfig.h"
 #include "media/ZnMediaPlayer.h"
 #include "media/ZnDVDPlayer.h"
+#include "mediacontrol/ZnConfigPopup.h"
 #include "mediacontrol/ZnDVDControl.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnImageButton.h"
@@ -77,6 +78,9 @@ TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
   scheduleButton_ = AddButton(329, 47, schedule, QString(), [this] { ToggleSchedule(); }, false, 2015, 2006, 36, 65);
   scheduleMenuButton_ = AddButton(394, 47, schedule, QString(), [this] { ShowScheduleMenu(); }, false, 4017, 4016, 36, 17);
   scheduleMenu_ = new QMenu(this);
+  configPopup_ = new TZnConfigPopup(this);
+  configPopup_->SetConfig(config_.get());
+  connect(configPopup_, &TZnConfigPopup::ViewChanged, this, &TZnMultiControler::ViewChanged);
   runner_ = new TZnScheduleRunner(config_->Schedules, this);
   connect(runner_, &TZnScheduleRunner::SlotDue, this, &TZnMultiControler::PlaySlot);
   AddButton(265, 160, QStringLiteral("ZnPanel 환경설정(Ctrl+Y)"), QString(), [this] { StartConfigTool(); }, false, 2020, 2011, 32, 35);
@@ -142,6 +146,12 @@ void TZnMultiControler::SetVideoWindow(TZnVideoWindow* window) {
   videoWindow_ = window;
   if (!window) return;
   connect(window, &TZnVideoWindow::Resized, this, &TZnMultiControler::LayoutVideo);
+  connect(window, &TZnVideoWindow::PopupAsked, this, [this](const QPoint& at) {
+    if (!activeBar_ || !activeBar_->Player) return;
+    configPopup_->UpdateChecks();
+    configPopup_->FillTVItems(mediaMode_ == ummTVMode ? tvBar_->Player : nullptr);
+    configPopup_->popup(at);
+  });
   // A DVD menu follows the mouse on the picture.
   connect(window, &TZnVideoWindow::MouseClicked, this, [this](const QPoint& position) {
     if (mediaMode_ == ummDVDMode && dvdBar_->DVDPlayer) dvdBar_->DVDPlayer->MouseClick(position);
@@ -383,6 +393,11 @@ void TZnMultiControler::TryHide() {
   if (hideTimer_.isActive()) return;
   hide();
   lower();
+}
+
+void TZnMultiControler::ViewChanged() {
+  if (activeBar_ && activeBar_->Player) activeBar_->Player->SetAspectMode(config_->ScreenRatio);
+  LayoutVideo();
 }
 
 void TZnMultiControler::LayoutVideo() {

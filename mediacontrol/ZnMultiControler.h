@@ -21,6 +21,7 @@ class TZnFileControl;
 class TZnImageButton;
 class TZnKOVAControl;
 class TZnDVDControl;
+class TZnConfigPopup;
 class TZnScheduleRunner;
 class TZnMediaControl;
 class TZnVideoWindow;
@@ -84,6 +85,9 @@ class TZnMultiControler : public TZnImagePanel {
   TZnFileControl* FileBar() const { return fileBar_; }
   TZnKOVAControl* KOVABar() const { return kovaBar_; }
   TZnDVDControl* DVDBar() const { return dvdBar_; }
+  TZnConfigPopup& ConfigPopup() const { return *configPopup_; }
+  // The popup's size or ratio changed: the player places the video again.
+  void ViewChanged();
   const QLabel& TitleLabel() const { return *titleLabel_; }
   const QLabel& VolumeLabel() const { return *volumeLabel_; }
   bool ExitVisible() const;
@@ -121,6 +125,7 @@ class TZnMultiControler : public TZnImagePanel {
   TZnFileControl* fileBar_ = nullptr;
   TZnKOVAControl* kovaBar_ = nullptr;
   TZnScheduleRunner* runner_ = nullptr;
+  TZnConfigPopup* configPopup_ = nullptr;
   int failedSlot_ = -1;  // the slot whose start failed last (logged once)
   QWidget* scheduleButton_ = nullptr;
   QWidget* scheduleMenuButton_ = nullptr;

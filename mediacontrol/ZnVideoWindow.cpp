@@ -1,5 +1,6 @@
 #include "mediacontrol/ZnVideoWindow.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -26,4 +27,10 @@ void TZnVideoWindow::mouseMoveEvent(QMouseEvent* event) {
 void TZnVideoWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit MouseClicked(event->position().toPoint());
   QWidget::mousePressEvent(event);
+}
+
+// Taken here: the window's own menu is for the rest of the screen.
+void TZnVideoWindow::contextMenuEvent(QContextMenuEvent* event) {
+  emit PopupAsked(event->globalPos());
+  event->accept();
 }

@@ -14,9 +14,13 @@ class TZnVideoWindow : public QWidget {
   void Resized();
   void MouseMoved(const QPoint& position);
   void MouseClicked(const QPoint& position);
+  // The right button (or the menu key): the video's popup menu, at a
+  // global position.
+  void PopupAsked(const QPoint& globalPosition);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 };

@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QKeyEvent>
 #include <QWindow>
 
 #include "TestClinic.h"
+#include "TestMedia.h"
 #include "TestWait.h"
 #include "clinicdb/ZnData.h"
 #include "devices/ZnConfig.h"
+#include "media/ZnFilePlayer.h"
+#include "media/ZnVideoOutput.h"
+#include "mediacontrol/ZnConfigPopup.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnMultiControler.h"
 #include "mediacontrol/ZnVideoWindow.h"
@@ -119,4 +125,50 @@ TEST_F(MultiControlerTest, MissingConfigurationToolIsReportedWithoutBlocking) {
   EXPECT_TRUE(ShownMessages().contains("KOVA 환경설정이 올바르지 않습니다.")) << ShownMessages().join('|').toStdString();
   Press(Qt::Key_Y);  // without Ctrl: nothing, and Y never reaches the bar
   EXPECT_EQ(ShownMessages().count("KOVA 환경설정이 올바르지 않습니다."), 1);
+}
+
+TEST_F(MultiControlerTest, PopupSetsTheScreenSizeAndRatio) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  TestMedia media;
+  ASSERT_TRUE(media.Mp4("red.mp4", "red", 5));  // 320 x 240
+  controler_->SwitchMode(ummFileMode);
+  controler_->Config().PlayFiles = {media.Path("red.mp4")};
+  controler_->FileBar()->PlayFromStart();
+  TZnFilePlayer* player = controler_->FileBar()->FilePlayer;
+  ASSERT_TRUE(WaitUntil([&] { return player->State == 1 && player->Output(); }, 5000));
+  TZnConfigPopup& popup = controler_->ConfigPopup();
+  const auto item = [](QMenu* menu, const QString& caption) -> QAction* {
+    for (QAction* a : menu->actions())
+      if (a->text() == caption) return a;
+    return nullptr;
+  };
+
+  // The video window (800 x 600) opens the popup; in file mode the TV items
+  // are off.
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), video_->mapToGlobal(QPoint(10, 10)));
+  QCoreApplication::sendEvent(video_, &event);
+  EXPECT_TRUE(popup.isVisible());
+  popup.hide();
+  EXPECT_FALSE(popup.InputMenu->isEnabled());
+  EXPECT_FALSE(popup.SignalMenu->isEnabled());
+  EXPECT_FALSE(popup.ReceptionMenu->isEnabled());
+
+  // Wide: 800 x 450 in the middle.
+  item(popup.RatioMenu, "와이드 비율(16:9)로 고정")->trigger();
+  EXPECT_EQ(controler_->Config().ScreenRatio, 3);
+  EXPECT_EQ(player->Output()->geometry(), QRect(0, 75, 800, 450));
+  popup.UpdateChecks();
+  EXPECT_TRUE(item(popup.RatioMenu, "와이드 비율(16:9)로 고정")->isChecked());
+  EXPECT_TRUE(popup.RatioMenu->isEnabled());
+
+  // The input's resolution: the video at its own size in the middle, and
+  // the ratios do not apply.
+  item(popup.SizeMenu, "입력된 해상도로 보기")->trigger();
+  EXPECT_TRUE(controler_->Config().FixScreenSize);
+  EXPECT_EQ(player->Output()->geometry(), QRect(240, 180, 320, 240));
+  popup.UpdateChecks();
+  EXPECT_TRUE(item(popup.SizeMenu, "입력된 해상도로 보기")->isChecked());
+  EXPECT_FALSE(popup.RatioMenu->isEnabled());
+  item(popup.SizeMenu, "창 크기에 맞춰 확대")->trigger();
+  EXPECT_EQ(player->Output()->geometry(), QRect(0, 75, 800, 450));
 }
