@@ -103,6 +103,7 @@ BENCHMARK(BM_ChapterSkipToFirstFrame)->Iterations(1)->Unit(benchmark::kMilliseco
 class TPacedDvd : public TZnDVDPlayer {
  public:
   double Position() const { return Pipeline.Position(); }
+  quint64 Frames() const { return Pipeline.FramesDelivered(); }
 };
 
 void BM_FastForwardPace(benchmark::State& state) {
@@ -117,10 +118,14 @@ void BM_FastForwardPace(benchmark::State& state) {
       ToFrame(player, Qt::red, [&] { player.Command(dcPlay, 1); });
       for (int i = 0; i < steps; ++i) player.Command(dcFaster);
       const double from = player.Position();
+      const quint64 frames = player.Frames();
       QElapsedTimer t;
       t.start();
       while (t.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-      state.counters[steps ? "pace_at_2x" : "pace_at_1x"] = (player.Position() - from) / (t.nsecsElapsed() / 1e9);
+      const double seconds = t.nsecsElapsed() / 1e9;
+      state.counters[steps ? "pace_at_2x" : "pace_at_1x"] = (player.Position() - from) / seconds;
+      // Frames reaching the screen a second (NTSC: about 30 at normal speed).
+      state.counters[steps ? "frames_per_s_at_2x" : "frames_per_s_at_1x"] = double(player.Frames() - frames) / seconds;
     }
   }
   player.Close();
