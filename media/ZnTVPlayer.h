@@ -12,6 +12,7 @@
 // receiver the player captures as usual.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "media/ZnDevice.h"
@@ -55,6 +56,9 @@ class TZnTVPlayer : public TZnMediaPlayer {
   // Stores input, channel and antenna/cable setting, releases the card and
   // the pipeline; State 0.
   void Close() override;
+  // A capture that fails while running lets go of the card as a failed
+  // open does (the rendering message, State 0).
+  void HandleGraphEvent(int code) override;
 
   // Binds the card named name (listed in devices, or a test card or a
   // /dev path, see OpenTVDevice); DeviceName := name. False when none.
@@ -124,6 +128,9 @@ class TZnTVPlayer : public TZnMediaPlayer {
   // Whether the receiver is in use now (UseHDTV with a receiver).
   bool UsesReceiver() const;
 
+  // How BindDevice turns a name into a device; empty: OpenTVDevice.
+  std::function<std::unique_ptr<TZnTVDevice>(const QString& name)> DeviceFactory;
+
   TZnSourceList Sources;
   QString DeviceName;
   TZnDeviceList VideoDevices;
@@ -161,4 +168,7 @@ class TZnTVPlayer : public TZnMediaPlayer {
   int channel_ = -1;       // the tuned channel; -1 none
   QString captureCaps_;    // the caps SetResolution chose; empty: the card's own
   GstElement* source_ = nullptr;  // the capture source (a reference)
+  bool starting_ = false;    // StartCapture waits for the first frame
+  bool startFailed_ = false; // an error arrived while it waited
+  bool routeFailed_ = false; // the capture did not start again after an input switch
 };
