@@ -197,6 +197,30 @@ TEST_F(SetDeviceTest, OkAppliesAndSaves) {
   }
 }
 
+// 적용 saves and restarts the media through OnApply; a later 취소 goes back
+// to what was applied, not further.
+TEST_F(SetDeviceTest, ApplySavesAndCancelKeepsWhatWasApplied) {
+  QList<bool> restarts;  // DeviceChanged at each call
+  dialog_->OnApply = [&](TFrmSetDevice* sender) { restarts.append(sender->DeviceChanged); };
+  Open();
+  TFrmSetDevice& d = *dialog_;
+  Type(d.EditChannel, "12");
+  Click(d.BtnAdd);
+  d.CBoxResolutions->setCurrentIndex(d.CBoxResolutions->findText("320x240"));
+  Click(d.BtnApply);
+  EXPECT_EQ(restarts, QList<bool>{true});
+  EXPECT_EQ(Numbers(Stored()->Channels), (QList<int>{6, 9, 12}));
+  EXPECT_EQ(Stored()->InputWidth, 320);
+  EXPECT_EQ(d.CBoxSubTypes->currentText(), "YUY2");
+
+  Type(d.EditChannel, "20");
+  Click(d.BtnAdd);
+  Click(d.BtnCancel);
+  EXPECT_EQ(Numbers(config_->Channels), (QList<int>{6, 9, 12}));
+  EXPECT_EQ(config_->InputWidth, 320);
+  EXPECT_EQ(Numbers(Stored()->Channels), (QList<int>{6, 9, 12}));
+}
+
 // Which edits make the media be rebuilt.
 TEST_F(SetDeviceTest, DeviceChangedByDeviceFormatAndResolution) {
   struct Case {
@@ -447,3 +471,4 @@ TEST_F(SetDeviceTest, ClosingDuringTheSearchStopsIt) {
   SpinEventLoop();
   EXPECT_EQ(player_->GetChannel(), left);
 }
+
