@@ -3,6 +3,7 @@
 #include <QActionGroup>
 
 #include "devices/ZnConfig.h"
+#include "media/ZnTVPlayer.h"
 
 TZnConfigPopup::TZnConfigPopup(QWidget* parent) : QMenu(parent) {
   SizeMenu = Group(QStringLiteral("화면 크기(&S)"),
@@ -20,11 +21,16 @@ TZnConfigPopup::TZnConfigPopup(QWidget* parent) : QMenu(parent) {
   addSeparator();
   InputMenu = addMenu(QStringLiteral("영상입력 선택(&V)"));
   SignalMenu = Group(QStringLiteral("TV 입력 신호 선택(&V)"), {{QStringLiteral("케이블"), 0}, {QStringLiteral("안테나"), 1}},
-                     nullptr);
+                     &TZnConfigPopup::SignalChosen);
+  CableItem = SignalMenu->actions().value(0);
+  AntennaItem = SignalMenu->actions().value(1);
   ReceptionMenu = Group(QStringLiteral("TV 수신 모드 선택(&M)"),
-                        {{QStringLiteral("아날로그 모드"), 0}, {QStringLiteral("디지털 모드"), 1}}, nullptr);
+                        {{QStringLiteral("아날로그 모드"), 0}, {QStringLiteral("디지털 모드"), 1}}, &TZnConfigPopup::ModeChosen);
+  AnalogItem = ReceptionMenu->actions().value(0);
+  DigitalItem = ReceptionMenu->actions().value(1);
   addSeparator();
   SetupItem = addAction(QStringLiteral("장치 설정(&O)"), this, &TZnConfigPopup::DeviceSetup);
+  connect(InputMenu, &QMenu::triggered, this, &TZnConfigPopup::InputChosen);
   FillTVItems(nullptr);
 }
 
@@ -66,12 +72,52 @@ void TZnConfigPopup::UpdateChecks() {
   RatioMenu->setEnabled(!config_->FixScreenSize);
 }
 
-void TZnConfigPopup::FillTVItems(TZnMediaPlayer* tvPlayer) {
+void TZnConfigPopup::FillTVItems(TZnTVPlayer* tvPlayer) {
   InputMenu->clear();
-  // The TV player and the device setup dialog come with the TV mode.
-  const bool tv = tvPlayer != nullptr;
-  InputMenu->setEnabled(tv && !InputMenu->isEmpty());
-  SignalMenu->setEnabled(tv);
-  ReceptionMenu->setEnabled(false);
-  SetupItem->setEnabled(false);
+  if (!tvPlayer || !config_) {
+    InputMenu->setEnabled(false);
+    SignalMenu->setEnabled(false);
+    ReceptionMenu->setEnabled(false);
+    return;
+  }
+  // The capture card's inputs; the receiver's come with the receiver.
+  QStringList names;
+  tvPlayer->GetSourceNames(names);
+  const QString selected = tvPlayer->SelectedSourceName();
+  auto* group = new QActionGroup(InputMenu);
+  for (const QString& name : names) {
+    QAction* item = InputMenu->addAction(name);
+    item->setCheckable(true);
+    item->setChecked(name == selected);
+    group->addAction(item);
+  }
+  const bool analogInput = false;
+  InputMenu->setEnabled(!InputMenu->isEmpty());
+  const bool digital = config_->TunerDigitalMode;
+  AnalogItem->setChecked(!digital && !analogInput);
+  DigitalItem->setChecked(digital && !analogInput);
+  AntennaItem->setEnabled(digital || analogInput);
+  AntennaItem->setChecked(AntennaItem->isEnabled() && digital && config_->AntennaInput && !analogInput);
+  CableItem->setChecked(CableItem->isEnabled() && !config_->AntennaInput && !analogInput);
+  SignalMenu->setEnabled(true);
+  ReceptionMenu->setEnabled(config_->UseHDTV);
+}
+
+void TZnConfigPopup::InputChosen(QAction* item) {
+  if (!config_) return;
+  emit TVInput(item->text(), config_->TunerDigitalMode, 0);
+}
+
+void TZnConfigPopup::SignalChosen(int tag) {
+  if (!config_) return;
+  config_->AntennaInput = tag == 1;
+  emit TVInput(QString(), config_->TunerDigitalMode, tag);
+}
+
+void TZnConfigPopup::ModeChosen(int tag) {
+  if (!config_) return;
+  config_->TunerDigitalMode = tag != 0;
+  AnalogItem->setChecked(!config_->TunerDigitalMode);
+  DigitalItem->setChecked(config_->TunerDigitalMode);
+  emit TVInput(QString(), config_->TunerDigitalMode, config_->AntennaInput ? 1 : 0);
 }

@@ -15,6 +15,8 @@
 #include "media/ZnDVDPlayer.h"
 #include "mediacontrol/ZnConfigPopup.h"
 #include "mediacontrol/ZnDVDControl.h"
+#include "mediacontrol/ZnTVControl.h"
+#include "media/ZnTVPlayer.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnImageButton.h"
 #include "mediacontrol/ZnKOVAControl.h"
@@ -81,6 +83,7 @@ TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
   configPopup_ = new TZnConfigPopup(this);
   configPopup_->SetConfig(config_.get());
   connect(configPopup_, &TZnConfigPopup::ViewChanged, this, &TZnMultiControler::ViewChanged);
+  connect(configPopup_, &TZnConfigPopup::TVInput, this, &TZnMultiControler::ChangeTVInput);
   runner_ = new TZnScheduleRunner(config_->Schedules, this);
   connect(runner_, &TZnScheduleRunner::SlotDue, this, &TZnMultiControler::PlaySlot);
   AddButton(265, 160, QStringLiteral("ZnPanel 환경설정(Ctrl+Y)"), QString(), [this] { StartConfigTool(); }, false, 2020, 2011, 32, 35);
@@ -109,8 +112,8 @@ TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
   }, false, 2038, 2029, 23, 19);
   AddButton(39, 134, QStringLiteral("선택(ENTER)"), QString(), dvd(&TZnDVDControl::MenuActivate), false, 2037, 2028, 25, 25);
 
-  // The bars; TV plays nothing yet.
-  tvBar_ = new TZnMediaControl(this);
+  // The bars.
+  tvBar_ = new TZnTVControl(this);
   dvdBar_ = new TZnDVDControl(this);
   fileBar_ = new TZnFileControl(this);
   kovaBar_ = new TZnKOVAControl(this);
@@ -149,7 +152,7 @@ void TZnMultiControler::SetVideoWindow(TZnVideoWindow* window) {
   connect(window, &TZnVideoWindow::PopupAsked, this, [this](const QPoint& at) {
     if (!activeBar_ || !activeBar_->Player) return;
     configPopup_->UpdateChecks();
-    configPopup_->FillTVItems(mediaMode_ == ummTVMode ? tvBar_->Player : nullptr);
+    configPopup_->FillTVItems(mediaMode_ == ummTVMode ? tvBar_->TVPlayer : nullptr);
     configPopup_->popup(at);
   });
   // A DVD menu follows the mouse on the picture.
@@ -328,7 +331,10 @@ void TZnMultiControler::StartSlot(int index) {
     case ummDVDMode:
       dvdBar_->PlayChapter(slot.Channel);
       break;
-    default:  // TV follows its slots once its player exists
+    case ummTVMode:
+      tvBar_->SetChannelGuarded(slot.Channel);
+      break;
+    default:
       break;
   }
 }
@@ -398,6 +404,15 @@ void TZnMultiControler::TryHide() {
 void TZnMultiControler::ViewChanged() {
   if (activeBar_ && activeBar_->Player) activeBar_->Player->SetAspectMode(config_->ScreenRatio);
   LayoutVideo();
+}
+
+void TZnMultiControler::ChangeTVInput(const QString& input, bool digital, int antenna) {
+  Q_UNUSED(digital);
+  if (mediaMode_ != ummTVMode || !tvBar_->TVPlayer) return;
+  if (!input.isEmpty())
+    tvBar_->TVPlayer->SelectSourceByName(input);
+  else
+    tvBar_->TVPlayer->SetInputType(antenna);
 }
 
 void TZnMultiControler::LayoutVideo() {

@@ -21,6 +21,7 @@ class TZnFileControl;
 class TZnImageButton;
 class TZnKOVAControl;
 class TZnDVDControl;
+class TZnTVControl;
 class TZnConfigPopup;
 class TZnScheduleRunner;
 class TZnMediaControl;
@@ -85,9 +86,12 @@ class TZnMultiControler : public TZnImagePanel {
   TZnFileControl* FileBar() const { return fileBar_; }
   TZnKOVAControl* KOVABar() const { return kovaBar_; }
   TZnDVDControl* DVDBar() const { return dvdBar_; }
+  TZnTVControl* TVBar() const { return tvBar_; }
   TZnConfigPopup& ConfigPopup() const { return *configPopup_; }
   // The popup's size or ratio changed: the player places the video again.
   void ViewChanged();
+  // An input, signal or reception mode chosen in the popup (TV mode only).
+  void ChangeTVInput(const QString& input, bool digital, int antenna);
   const QLabel& TitleLabel() const { return *titleLabel_; }
   const QLabel& VolumeLabel() const { return *volumeLabel_; }
   bool ExitVisible() const;
@@ -120,7 +124,7 @@ class TZnMultiControler : public TZnImagePanel {
   QLabel* titleLabel_ = nullptr;
   QLabel* volumeLabel_ = nullptr;
   QWidget* exitButton_ = nullptr;
-  TZnMediaControl* tvBar_ = nullptr;
+  TZnTVControl* tvBar_ = nullptr;
   TZnDVDControl* dvdBar_ = nullptr;
   TZnFileControl* fileBar_ = nullptr;
   TZnKOVAControl* kovaBar_ = nullptr;

@@ -15,7 +15,10 @@
 #include "media/ZnFilePlayer.h"
 #include "media/ZnVideoOutput.h"
 #include "mediacontrol/ZnConfigPopup.h"
+#include "media/ZnTVPlayer.h"
 #include "mediacontrol/ZnFileControl.h"
+#include "mediacontrol/ZnTVControl.h"
+#include "platform/TVDevice.h"
 #include "mediacontrol/ZnMultiControler.h"
 #include "mediacontrol/ZnVideoWindow.h"
 #include "platform/ErrorBox.h"
@@ -171,4 +174,58 @@ TEST_F(MultiControlerTest, PopupSetsTheScreenSizeAndRatio) {
   EXPECT_FALSE(popup.RatioMenu->isEnabled());
   item(popup.SizeMenu, "창 크기에 맞춰 확대")->trigger();
   EXPECT_EQ(player->Output()->geometry(), QRect(0, 75, 800, 450));
+}
+
+TEST_F(MultiControlerTest, TvModeWithACaptureCard) {
+  controler_->Config().VideoDevice = "test:TV card";
+  controler_->SwitchMode(ummTVMode);
+  TZnTVControl& bar = *controler_->TVBar();
+  ASSERT_NE(bar.TVPlayer, nullptr);
+  ASSERT_EQ(bar.TVPlayer->State, 1);
+  TZnTVDevice* card = bar.TVPlayer->Device();
+  ASSERT_NE(card, nullptr);
+  const int channel = bar.TVPlayer->GetChannel();
+
+  // The popup lists the card's inputs with the one in use checked; choosing
+  // another switches the card to it.
+  TZnConfigPopup& popup = controler_->ConfigPopup();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), video_->mapToGlobal(QPoint(10, 10)));
+  QCoreApplication::sendEvent(video_, &event);
+  popup.hide();
+  ASSERT_TRUE(popup.InputMenu->isEnabled());
+  QStringList inputs, checked;
+  for (QAction* a : popup.InputMenu->actions()) {
+    inputs << a->text();
+    if (a->isChecked()) checked << a->text();
+  }
+  ASSERT_GE(inputs.size(), 2);
+  EXPECT_EQ(checked, QStringList({bar.TVPlayer->SelectedSourceName()}));
+  EXPECT_FALSE(popup.ReceptionMenu->isEnabled());  // no receiver
+  EXPECT_FALSE(popup.AntennaItem->isEnabled());    // analog tuner: cable or nothing
+  const QString other = inputs.last() == checked.value(0) ? inputs.first() : inputs.last();
+  for (QAction* a : popup.InputMenu->actions())
+    if (a->text() == other) a->trigger();
+  EXPECT_EQ(bar.TVPlayer->SelectedSourceName(), other);
+  // Cable: the tuner's input type follows.
+  popup.CableItem->trigger();
+  EXPECT_FALSE(controler_->Config().AntennaInput);
+  EXPECT_EQ(bar.TVPlayer->GetInputType(), 0);
+
+  // Keypad digits show while typed and are committed; a capture card keeps
+  // its channel (only the receiver changes channels), and so do the keys.
+  bar.KeyPressed(Qt::Key_1, Qt::KeypadModifier);
+  bar.KeyPressed(Qt::Key_2, Qt::KeypadModifier);
+  EXPECT_EQ(bar.ChannelLabel->text(), "12");
+  EXPECT_TRUE(bar.EntryTimer.isActive());
+  bar.KeyPressed(Qt::Key_3, Qt::NoModifier);  // not the keypad: ignored
+  EXPECT_EQ(bar.TypedDigits, "12");
+  bar.CommitEntry();
+  EXPECT_TRUE(bar.TypedDigits.isEmpty());
+  bar.KeyPressed(Qt::Key_Up, Qt::NoModifier);
+  EXPECT_EQ(bar.TVPlayer->GetChannel(), channel);
+
+  // The bar's volume is kept in its option.
+  controler_->SetVolume(12);
+  controler_->SwitchMode(ummFileMode);
+  EXPECT_EQ(controler_->Config().Data().GetPanelOptionNumberOr("TVVOLUME", 0), 12);
 }
