@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -431,6 +432,59 @@ TEST_F(MediaFrameworkTest, ReceiverWindowShowsTheChannelInTheVideoWindow) {
   EXPECT_EQ(NewHDTVForm(), nullptr);
   EXPECT_FALSE(MediaFrameWorkMapper()->Loaded());
   EXPECT_EQ(MediaFrameWorkMapper()->CurrentChannel(), -1);
+}
+
+TEST_F(MediaFrameworkTest, LivePanelMouseReachesTheMainWindowAndTheController) {
+  QWidget mainForm;
+  mainForm.resize(800, 600);
+  auto* controller = new QWidget(&mainForm);
+  controller->setGeometry(100, 50, 200, 40);
+  auto* videoWindow = new QWidget(&mainForm);
+  videoWindow->setGeometry(0, 0, 800, 600);
+  controller->raise();
+  TConfigFixture f;
+  f.Config.UseHDTV = true;
+  TZnHDTVManager manager;
+  manager.Attach(&mainForm, controller, videoWindow);
+  QStringList calls;
+  manager.OnFrameDblClick = [&](QMouseEvent*) { calls << "dblclick"; };
+  manager.OnFrameMouseDown = [&](QMouseEvent*) { calls << "down"; };
+  manager.OnFrameDrag = [&](QMouseEvent*) { calls << "drag"; };
+  manager.OnShowControler = [&](bool restart) { calls << (restart ? "show restart" : "show"); };
+  manager.OnTryHide = [&] { calls << "hide"; };
+  manager.PrepareReceiver(f.Config, nullptr);
+  ASSERT_NE(NewHDTVForm(), nullptr);
+  TZnLiveVideoPanel& panel = *NewHDTVForm()->LiveVideoPanel;
+  panel.show();
+  NewHDTVForm()->SetPanelSize();
+  ASSERT_EQ(panel.geometry(), QRect(0, 0, 800, 600));
+
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, panel.mapToGlobal(at), buttons & Qt::LeftButton ? Qt::LeftButton : Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&panel, &event);
+  };
+  // The controller shows while the pointer is strictly inside its width and
+  // above the middle of its height.
+  struct Case {
+    QPoint At;
+    Qt::MouseButtons Buttons;
+    const char* Call;
+  } cases[] = {
+      {{150, 60}, Qt::NoButton, "show"},  {{150, 69}, Qt::NoButton, "show"}, {{150, 70}, Qt::NoButton, "hide"},
+      {{150, 5}, Qt::NoButton, "show"},   {{100, 60}, Qt::NoButton, "hide"}, {{101, 60}, Qt::NoButton, "show"},
+      {{299, 60}, Qt::NoButton, "show"},  {{300, 60}, Qt::NoButton, "hide"}, {{400, 300}, Qt::NoButton, "hide"},
+      {{150, 60}, Qt::LeftButton, "drag"}, {{400, 300}, Qt::LeftButton, "drag"},
+  };
+  for (const Case& c : cases) {
+    calls.clear();
+    send(QEvent::MouseMove, c.At, c.Buttons);
+    EXPECT_EQ(calls, QStringList{c.Call}) << c.At.x() << "," << c.At.y();
+  }
+  calls.clear();
+  send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton);
+  send(QEvent::MouseButtonDblClick, {10, 10}, Qt::LeftButton);
+  EXPECT_EQ(calls, (QStringList{"down", "dblclick"}));
 }
 
 TEST_F(MediaFrameworkTest, RealDevicesWhereTheMachineHasThem) {
