@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "clinicdb/ZnData.h"
+#include "devices/SetDevice.h"
 #include "devices/ZnConfig.h"
 #include "media/ZnMediaPlayer.h"
 #include "media/ZnDVDPlayer.h"
@@ -84,6 +85,7 @@ TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
   configPopup_->SetConfig(config_.get());
   connect(configPopup_, &TZnConfigPopup::ViewChanged, this, &TZnMultiControler::ViewChanged);
   connect(configPopup_, &TZnConfigPopup::TVInput, this, &TZnMultiControler::ChangeTVInput);
+  connect(configPopup_, &TZnConfigPopup::DeviceSetup, this, &TZnMultiControler::ShowDeviceSetup);
   runner_ = new TZnScheduleRunner(config_->Schedules, this);
   connect(runner_, &TZnScheduleRunner::SlotDue, this, &TZnMultiControler::PlaySlot);
   AddButton(265, 160, QStringLiteral("ZnPanel 환경설정(Ctrl+Y)"), QString(), [this] { StartConfigTool(); }, false, 2020, 2011, 32, 35);
@@ -404,6 +406,30 @@ void TZnMultiControler::TryHide() {
 void TZnMultiControler::ViewChanged() {
   if (activeBar_ && activeBar_->Player) activeBar_->Player->SetAspectMode(config_->ScreenRatio);
   LayoutVideo();
+}
+
+void TZnMultiControler::ShowDeviceSetup() {
+  TFrmSetDevice dialog(this);
+  dialog.OnApply = [this](TFrmSetDevice*) { RestartMedia(); };
+  TZnSetDeviceHost host;
+  host.Player = [this] { return tvBar_->TVPlayer; };
+  host.SetChannelGuarded = [this](int channel) { tvBar_->SetChannelGuarded(channel); };
+  host.CurrentChannel = [this] { return tvBar_->CurrentChannel(); };
+  host.InTVMode = [this] { return mediaMode_ == ummTVMode; };
+  host.SwitchToTVMode = [this] { ModeButtonClick(ummTVMode); };
+  if (!dialog.Execute(*config_, host)) return;
+  if (dialog.DeviceChanged)
+    RestartMedia();
+  else
+    LayoutVideo();
+}
+
+void TZnMultiControler::RestartMedia() {
+  const int mode = mediaMode_;
+  DeactivateAll();
+  mediaMode_ = ummNone;
+  activeBar_ = nullptr;
+  SwitchMode(mode);
 }
 
 void TZnMultiControler::ChangeTVInput(const QString& input, bool digital, int antenna) {

@@ -90,6 +90,9 @@ class TZnMultiControler : public TZnImagePanel {
   TZnConfigPopup& ConfigPopup() const { return *configPopup_; }
   // The popup's size or ratio changed: the player places the video again.
   void ViewChanged();
+  // The device setup dialog, from the popup; the media restart after it.
+  void ShowDeviceSetup();
+  void RestartMedia();
   // An input, signal or reception mode chosen in the popup (TV mode only).
   void ChangeTVInput(const QString& input, bool digital, int antenna);
   const QLabel& TitleLabel() const { return *titleLabel_; }

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QPushButton>
 #include <QMenu>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -18,6 +21,7 @@
 #include "media/ZnTVPlayer.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnTVControl.h"
+#include "devices/SetDevice.h"
 #include "platform/TVDevice.h"
 #include "mediacontrol/ZnMultiControler.h"
 #include "mediacontrol/ZnVideoWindow.h"
@@ -228,4 +232,41 @@ TEST_F(MultiControlerTest, TvModeWithACaptureCard) {
   controler_->SetVolume(12);
   controler_->SwitchMode(ummFileMode);
   EXPECT_EQ(controler_->Config().Data().GetPanelOptionNumberOr("TVVOLUME", 0), 12);
+}
+
+TEST_F(MultiControlerTest, DeviceSetupOpensFromThePopupAndRestartsTheMedia) {
+  controler_->Config().VideoDevice = "test:TV card";
+  controler_->SwitchMode(ummTVMode);
+  ASSERT_EQ(controler_->TVBar()->TVPlayer->State, 1);
+  QString title;
+  const auto answer = [&](bool accept) {
+    QTimer::singleShot(0, [&, accept] {
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      if (!dialog) return;
+      title = dialog->windowTitle();
+      accept ? dialog->accept() : dialog->reject();
+    });
+  };
+  answer(false);
+  controler_->ConfigPopup().SetupItem->trigger();
+  EXPECT_EQ(title, "장치 설정");
+  EXPECT_EQ(controler_->MediaMode(), ummTVMode);
+  EXPECT_EQ(controler_->TVBar()->TVPlayer->State, 1);
+
+  // 적용 saves and rebuilds the media: the TV bar's player is made anew.
+  bool destroyed = false;
+  QObject::connect(controler_->TVBar()->TVPlayer, &QObject::destroyed, [&] { destroyed = true; });
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text().startsWith("적용")) button->click();
+    dialog->reject();
+  });
+  controler_->ShowDeviceSetup();
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(controler_->MediaMode(), ummTVMode);
+  ASSERT_NE(controler_->TVBar()->TVPlayer, nullptr);
+  EXPECT_EQ(controler_->TVBar()->TVPlayer->State, 1);
 }
