@@ -62,6 +62,20 @@ TZnLiveVideoPanel::TZnLiveVideoPanel(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
 }
 
+TZnLiveVideoPanel::~TZnLiveVideoPanel() {
+  // The receiver must not draw into a window that no longer exists.
+  if (receiving_)
+    if (TZnMediaFrameWorkMapper* mapper = MediaFrameWorkMapper()) mapper->Stop();
+}
+
+bool TZnLiveVideoPanel::event(QEvent* event) {
+  if (event->type() == QEvent::WinIdChange && receiving_)
+    Guarded("window change", [&] {
+      if (TZnMediaFrameWorkMapper* mapper = MediaFrameWorkMapper()) mapper->ResizeToWindow(winId());
+    });
+  return QWidget::event(event);
+}
+
 void TZnLiveVideoPanel::SetReceiving(bool receiving) {
   receiving_ = receiving;
   update();
@@ -219,10 +233,12 @@ TZnReceiverSource TNewHDTVForm::ChooseInputSource(TZnConfig& config, const QStri
 
 bool TNewHDTVForm::Start(QWidget* videoOwner) {
   if (!LiveVideoPanel) return false;
+  TZnMediaFrameWorkMapper& mapper = EnsureMediaFrameWorkMapper();
+  // Stopped before the panel may move: nothing draws into it meanwhile.
+  mapper.Stop();
+  LiveVideoPanel->SetReceiving(false);
   if (videoOwner && LiveVideoPanel->parentWidget() != videoOwner) LendPanelTo(videoOwner);
   LiveVideoPanel->show();
-  TZnMediaFrameWorkMapper& mapper = EnsureMediaFrameWorkMapper();
-  mapper.Stop();
   SyncWindowSystem();
   mapper.Initialize(LiveVideoPanel->winId());
   if (Config) {

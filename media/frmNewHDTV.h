@@ -25,6 +25,8 @@ class TZnLiveVideoPanel : public QWidget {
 
  public:
   explicit TZnLiveVideoPanel(QWidget* parent);
+  // A receiver still drawing is stopped before the window goes.
+  ~TZnLiveVideoPanel() override;
   // Whether the receiver draws into the window now.
   void SetReceiving(bool receiving);
   bool Receiving() const { return receiving_; }
@@ -34,6 +36,8 @@ class TZnLiveVideoPanel : public QWidget {
   std::function<void(QMouseEvent*)> OnDblClick, OnMouseDown, OnMouseMove;
 
  protected:
+  // A new native window is handed to the receiver.
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -425,7 +425,14 @@ TEST_F(MediaFrameworkTest, ReceiverWindowShowsTheChannelInTheVideoWindow) {
   EXPECT_TRUE(panel.isHidden());
   ASSERT_TRUE(form->Start(videoWindow));
   EXPECT_TRUE(WaitFor([&] { return Shows(panel, kGrey); })) << "composite";
+
+  // The video window goes first, taking the panel while the receiver draws:
+  // the window forgets its panel and its calls stay harmless.
+  delete videoWindow;
+  EXPECT_TRUE(form->LiveVideoPanel.isNull());
+  form->SetPanelSize();
   form->Stop();
+  EXPECT_FALSE(form->Start(nullptr));
 
   // The window goes with the main window and unloads the library.
   delete form;
