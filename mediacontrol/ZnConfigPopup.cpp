@@ -3,6 +3,7 @@
 #include <QActionGroup>
 
 #include "devices/ZnConfig.h"
+#include "media/ZnMediaFrameWorkMapper.h"
 #include "media/ZnTVPlayer.h"
 
 TZnConfigPopup::TZnConfigPopup(QWidget* parent) : QMenu(parent) {
@@ -80,18 +81,33 @@ void TZnConfigPopup::FillTVItems(TZnTVPlayer* tvPlayer) {
     ReceptionMenu->setEnabled(false);
     return;
   }
-  // The capture card's inputs; the receiver's come with the receiver.
-  QStringList names;
-  tvPlayer->GetSourceNames(names);
-  const QString selected = tvPlayer->SelectedSourceName();
   auto* group = new QActionGroup(InputMenu);
-  for (const QString& name : names) {
-    QAction* item = InputMenu->addAction(name);
+  const auto add = [&](const QString& caption, int tag, bool checked) {
+    QAction* item = InputMenu->addAction(caption);
     item->setCheckable(true);
-    item->setChecked(name == selected);
+    item->setChecked(checked);
+    item->setData(tag);
     group->addAction(item);
+  };
+  // An analog input of the receiver is in use.
+  bool analogInput = false;
+  if (config_->UseHDTV && tvPlayer->UsesReceiver()) {
+    // The receiver's inputs that have a device.
+    TZnMediaFrameWorkMapper& bridge = EnsureMediaFrameWorkMapper();
+    const QString captions[] = {QStringLiteral("Video(Composite)"), QStringLiteral("S-Video"), QStringLiteral("Component")};
+    for (int source = 1; source <= 3; ++source) {
+      if (bridge.DeviceCount(source) < 1) continue;
+      const bool checked = config_->LastFrameworkSource >= 1 && config_->LastFrameworkSource <= 3 &&
+                           source == config_->LastAnalogSource;
+      add(captions[source - 1], source, checked);
+      analogInput = analogInput || checked;
+    }
+  } else {
+    QStringList names;
+    tvPlayer->GetSourceNames(names);
+    const QString selected = tvPlayer->SelectedSourceName();
+    for (const QString& name : names) add(name, -1, name == selected);
   }
-  const bool analogInput = false;
   InputMenu->setEnabled(!InputMenu->isEmpty());
   const bool digital = config_->TunerDigitalMode;
   AnalogItem->setChecked(!digital && !analogInput);
@@ -105,7 +121,9 @@ void TZnConfigPopup::FillTVItems(TZnTVPlayer* tvPlayer) {
 
 void TZnConfigPopup::InputChosen(QAction* item) {
   if (!config_) return;
-  emit TVInput(item->text(), config_->TunerDigitalMode, 0);
+  // The receiver's inputs go by their number, the card's by name.
+  const int tag = item->data().toInt();
+  emit TVInput(tag > 0 ? QString::number(tag) : item->text(), config_->TunerDigitalMode, 0);
 }
 
 void TZnConfigPopup::SignalChosen(int tag) {

@@ -17,7 +17,10 @@
 #include "mediacontrol/ZnConfigPopup.h"
 #include "mediacontrol/ZnDVDControl.h"
 #include "mediacontrol/ZnTVControl.h"
+#include "media/ZnHDTVManager.h"
+#include "media/ZnMediaFrameWorkMapper.h"
 #include "media/ZnTVPlayer.h"
+#include "media/frmNewHDTV.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnImageButton.h"
 #include "mediacontrol/ZnKOVAControl.h"
@@ -200,6 +203,7 @@ void TZnMultiControler::ActivateMode(int mode) {
     bar->hide();
   }
   TZnMediaControl* bar = BarOf(mode);
+  if (mode == ummTVMode && ZnHDTVManager()) ZnHDTVManager()->PrepareReceiver(*config_, configPopup_);
   bar->Activate(videoWindow_);
   bar->show();
   mediaMode_ = mode;
@@ -417,6 +421,28 @@ void TZnMultiControler::ShowDeviceSetup() {
   host.CurrentChannel = [this] { return tvBar_->CurrentChannel(); };
   host.InTVMode = [this] { return mediaMode_ == ummTVMode; };
   host.SwitchToTVMode = [this] { ModeButtonClick(ummTVMode); };
+  host.Bridge.Ensure = [] { return EnsureMediaFrameWorkMapper().Loaded(); };
+  host.Bridge.DeviceCount = [](int kind) { return std::max(0, EnsureMediaFrameWorkMapper().DeviceCount(kind)); };
+  host.Bridge.DeviceName = [](int kind, int position) {
+    QString info, name;
+    return EnsureMediaFrameWorkMapper().DeviceInfo(kind, position, info, name) < 0 ? QString() : name;
+  };
+  host.Bridge.SelectInput = [](const QString& device, int code) { EnsureMediaFrameWorkMapper().SetSource(code, device); };
+  host.Bridge.AnalogDevice = [](const QString& videoDevice) {
+    return EnsureMediaFrameWorkMapper().FindBestDeviceMatch(videoDevice);
+  };
+  host.Bridge.Scan = [](int code) {
+    TZnMediaFrameWorkMapper& bridge = EnsureMediaFrameWorkMapper();
+    QList<int> found;
+    bridge.ScanChannels(code);
+    for (int i = 0, n = bridge.ChannelCount(); i < n; ++i)
+      if (const int channel = bridge.ChannelInfo(i); channel > 0) found << channel;
+    return found;
+  };
+  host.Bridge.CurrentChannel = [] { return EnsureMediaFrameWorkMapper().CurrentChannel(); };
+  host.Bridge.LiveVideoVisible = [] {
+    return NewHDTVForm() && NewHDTVForm()->LiveVideoPanel && NewHDTVForm()->LiveVideoPanel->isVisible();
+  };
   if (!dialog.Execute(*config_, host)) return;
   if (dialog.DeviceChanged)
     RestartMedia();
@@ -439,6 +465,10 @@ void TZnMultiControler::ChangeTVInput(const QString& input, bool digital, int an
     tvBar_->TVPlayer->SelectSourceByName(input);
   else
     tvBar_->TVPlayer->SetInputType(antenna);
+  // The receiver starts again on the chosen source.
+  if (config_->UseHDTV && NewHDTVForm())
+    NewHDTVForm()->ChangeInput(input, antenna, tvBar_->CurrentChannel(),
+                               [this](int channel) { tvBar_->SetChannelGuarded(channel); });
 }
 
 void TZnMultiControler::LayoutVideo() {

@@ -3,6 +3,7 @@
 #include "clinicdb/ZnData.h"
 #include "devices/ZnConfig.h"
 #include "media/ZnTVPlayer.h"
+#include "media/frmNewHDTV.h"
 #include "mediacontrol/ZnImageButton.h"
 #include "mediacontrol/ZnImagePanel.h"
 
@@ -37,6 +38,8 @@ void TZnTVControl::CreatePlayers() {
   TVPlayer = new TZnTVPlayer(this);
   connect(TVPlayer, &TZnTVPlayer::ChannelChanged, this, &TZnTVControl::ChannelChanged);
   TVPlayer->SetConfig(Config);
+  // The HDTV receiver's window, when TV mode made one (UseHDTV).
+  TVPlayer->SetReceiver(NewHDTVForm());
   connect(TVPlayer, &TZnMediaPlayer::StatusText, this, &TZnTVControl::PlayerStatus);
   Player = TVPlayer;
   SetVolumeLevel(Config ? Config->Data().GetPanelOptionNumberOr(QStringLiteral("TVVOLUME"), 0) : 0);

@@ -13,6 +13,7 @@
 
 #include "clinicdb/ZnData.h"
 #include "devices/ZnConfig.h"
+#include "media/ZnHDTVManager.h"
 #include "mediacontrol/ZnMultiControler.h"
 #include "mediacontrol/ZnVideoWindow.h"
 #include "msgclient/MsgFrame.h"
@@ -216,6 +217,19 @@ void TFrmWQMain::CreateMediaArea() {
   MediaControler = new TZnMultiControler(data_, ContentPanel);
   connect(MediaControler, &TZnMultiControler::ExitClick, this, &QWidget::close);
   MediaControler->SetVideoWindow(VideoWindow);
+  // The HDTV receiver's window lends its picture to the video window and
+  // hands its mouse back to the window frame and the controller.
+  hdtvManager_ = new TZnHDTVManager(this);
+  hdtvManager_->Attach(this, MediaControler, VideoWindow);
+  hdtvManager_->OnFrameDblClick = [this](QMouseEvent*) { SetMaximised(!maximised_); };
+  hdtvManager_->OnFrameMouseDown = [this](QMouseEvent* mouse) {
+    if (mouse->button() == Qt::LeftButton) DragStart = mouse->position().toPoint();
+  };
+  hdtvManager_->OnFrameDrag = [this](QMouseEvent* mouse) {
+    if ((mouse->buttons() & Qt::LeftButton) && !maximised_) move(pos() + mouse->position().toPoint() - DragStart);
+  };
+  hdtvManager_->OnShowControler = [this](bool restartTimer) { MediaControler->ShowControler(restartTimer); };
+  hdtvManager_->OnTryHide = [this] { MediaControler->TryHide(); };
   MediaControler->LoadSettings(QStringLiteral("znpanel.ini"));
   MediaControler->StartScheduleIfAny();
   MediaControler->TryHide();

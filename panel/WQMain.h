@@ -127,6 +127,7 @@ class TFrmWQMain : public QWidget, public IMediaVolume {
 
   TDmZnData& data_;
   std::unique_ptr<TNewMsgClient> msgClient_;
+  class TZnHDTVManager* hdtvManager_ = nullptr;
   QString serverAddress_;
   int serverPort_ = 0;
   bool serverMissing_ = false;  // no address in the clinic's options

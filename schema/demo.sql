@@ -41,8 +41,9 @@ INSERT INTO WQOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
   ('ZADUZU', 'TVPANEL', 'PATIF Bold', '1');
 
 -- Two broadcast schedules of the panel, the afternoon one in use: a content
--- channel (its packages framed by the intro and closing clips) and then a
--- video of the clinic's own from the share folder.
+-- channel (its packages framed by the intro and closing clips), TV channel 9
+-- through the HDTV receiver, and a video of the clinic's own from the share
+-- folder.
 INSERT INTO WQSCHMAIN (PCKEY, WQSMID, WQSMNAME, WQSMUSE) VALUES
   ('TVPANEL', 1, '오전 편성', 0),
   ('TVPANEL', 2, '오후 편성', 1);
@@ -52,7 +53,8 @@ INSERT INTO WQSCHSUB (PCKEY, WQSMID, WQSSSEQ, WQSSNAME, WQSSMODE, WQSSCHA, WQSSM
   ('TVPANEL', 1, 3, '', 'DVD', 3, 10, 0),
   ('TVPANEL', 1, 4, '', '(없음)', 0, 0, 30),
   ('TVPANEL', 2, 1, '건강정보', '채널', 0, 0, 12),
-  ('TVPANEL', 2, 2, 'clinic\welcome.mp4', 'FILE', 0, 0, 15);
+  ('TVPANEL', 2, 2, '', 'TV', 9, 0, 10),
+  ('TVPANEL', 2, 3, 'clinic\welcome.mp4', 'FILE', 0, 0, 15);
 
 -- A content channel and its packages (folders of the share's KOVA folder),
 -- in play order; the third has not been downloaded to this clinic.

@@ -778,8 +778,9 @@ void FileBar(Skin& skin) {
 
 // The controller: its rounded body (1000), the display panel per mode
 // (4002 TV, 2003 DVD, 3001 files, 4018 content), the schedule marks (4004,
-// 2005, 3003, 4019), the repeat mark (3002), and its keys, each labelled
-// (normal and pressed numbers as the controller uses them).
+// 2005, 3003, 4019), the repeat mark (3002), the TV bar's channel display
+// (4001), and its keys, each labelled (normal and pressed numbers as the
+// controller uses them).
 void Controller(Skin& skin) {
   const auto put = [&](int id, const QImage& img) { skin[QStringLiteral("skin/media/%1.jpg").arg(id)] = img; };
   const auto label = [](const QString& text, int px) {
@@ -800,6 +801,7 @@ void Controller(Skin& skin) {
       {2022, 2031, 32, 22, "메뉴"},  {2023, 2032, 32, 22, "자막"},  {2024, 2033, 32, 22, "타이틀"},
       {2025, 2034, 32, 22, "음성"},  {2026, 2035, 23, 19, "▲"},    {2030, 2039, 23, 19, "▼"},
       {2027, 2036, 19, 23, "◀"},    {2029, 2038, 19, 23, "▶"},    {2028, 2037, 25, 25, "●"},
+      {4006, 4008, 41, 41, "CH▲"},  {4005, 4007, 41, 41, "CH▼"},
   };
   for (const TKey& k : keys) {
     const int px = std::max(8, std::min(k.h / 2, k.w * 2 / (3 * std::max<int>(1, QString::fromUtf8(k.text).size()))));
@@ -838,6 +840,16 @@ void Controller(Skin& skin) {
     p.drawText(mark.rect(), Qt::AlignCenter, QStringLiteral("편성"));
     put(id, mark);
   }
+  // The TV bar's channel display: black digits on a light panel.
+  QImage channel = Canvas(82, 36, QColor(0x2E, 0x3A, 0x44));
+  {
+    QPainter p(&channel);
+    StartPainter(p);
+    p.setPen(QPen(Ink::Teal, 2));
+    p.setBrush(Vertical(0, 36, QColor(0xE8, 0xF6, 0xF4), QColor(0xB8, 0xDC, 0xD8)));
+    p.drawRoundedRect(QRectF(1, 1, 80, 34), 5, 5);
+  }
+  put(4001, channel);
   QImage repeat = Canvas(16, 15, Ink::Teal);
   {
     QPainter p(&repeat);
