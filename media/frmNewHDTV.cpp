@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QWindow>
 #include <exception>
 
 #include "devices/ZnConfig.h"
@@ -34,6 +35,17 @@ void SyncWindowSystem() {
     free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
   }
 #endif
+}
+
+// Puts a shown panel on top of the other windows of its parent. QWidget's
+// raise alone does not do it: it changes nothing when the panel is already
+// last of Qt's children, although a sibling whose native window was created
+// after that (which the window system puts on top) covers it. The panel's
+// own native window is raised as well.
+void RaisePanel(QWidget* panel) {
+  if (!panel || panel->isHidden()) return;
+  panel->raise();
+  if (QWindow* window = panel->windowHandle()) window->raise();
 }
 
 // Runs an event handler's body; nothing thrown leaves it.
@@ -151,9 +163,16 @@ void TNewHDTVForm::LendPanelTo(QWidget* parent) {
 }
 
 bool TNewHDTVForm::eventFilter(QObject* watched, QEvent* event) {
-  // The panel fills the video window whenever that changes size.
-  if (event->type() == QEvent::Resize && LiveVideoPanel && watched == LiveVideoPanel->parentWidget())
-    Guarded("resize", [&] { SetPanelSize(); });
+  if (LiveVideoPanel && watched == LiveVideoPanel->parentWidget()) {
+    // The panel fills the video window whenever that changes size.
+    if (event->type() == QEvent::Resize) Guarded("resize", [&] { SetPanelSize(); });
+    // Another window in the video window (the TV player's own video output,
+    // made when the player opens and given its native window when first
+    // shown, after the receiver started) is stacked above the panel: once
+    // that has happened, a shown panel goes back on top.
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildPolished)
+      QTimer::singleShot(0, LiveVideoPanel.data(), [panel = LiveVideoPanel] { RaisePanel(panel); });
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -239,6 +258,13 @@ bool TNewHDTVForm::Start(QWidget* videoOwner) {
   LiveVideoPanel->SetReceiving(false);
   if (videoOwner && LiveVideoPanel->parentWidget() != videoOwner) LendPanelTo(videoOwner);
   LiveVideoPanel->show();
+  // The pipeline is built for the window's size: the panel fills the video
+  // window before the receiver starts, so the picture is not sized again
+  // while it plays.
+  if (const QWidget* parent = LiveVideoPanel->parentWidget()) LiveVideoPanel->setGeometry(parent->rect());
+  // The video window may hold other windows (the TV player's own video
+  // output, made when it opens): the receiver's picture is the one on top.
+  RaisePanel(LiveVideoPanel);
   SyncWindowSystem();
   mapper.Initialize(LiveVideoPanel->winId());
   if (Config) {
@@ -274,6 +300,7 @@ bool TNewHDTVForm::ChangeInput(const QString& input, int antenna, int channel,
     ShowMessageBox(QStringLiteral("Device 설정이 올바르지 않습니다."));
     return false;
   }
+  RaisePanel(LiveVideoPanel);
   SyncWindowSystem();
   mapper.Initialize(LiveVideoPanel->winId());
   mapper.SetSource(source.Code, source.Device);

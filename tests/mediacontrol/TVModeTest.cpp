@@ -98,7 +98,7 @@ TEST_F(TVModeTest, ChannelKeysDigitsAndInputsReachTheReceiver) {
   ASSERT_TRUE(bar.TVPlayer->UsesReceiver());
   ASSERT_NE(NewHDTVForm(), nullptr);
   QWidget& picture = *NewHDTVForm()->LiveVideoPanel;
-  EXPECT_TRUE(WaitFor([&] { return Shows(picture, kYellow); })) << "the last channel, 9" << picture.isVisible() << " " << picture.geometry().width() << "x" << picture.geometry().height() << " " << qPrintable(QGuiApplication::primaryScreen()->grabWindow(picture.winId()).toImage().pixelColor(100,100).name());
+  EXPECT_TRUE(WaitFor([&] { return Shows(picture, kYellow); })) << "the last channel, 9";
 
   // A channel number typed on the keypad.
   bar.KeyPressed(Qt::Key_1, Qt::KeypadModifier);

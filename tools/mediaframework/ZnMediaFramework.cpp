@@ -312,9 +312,12 @@ class TReceiver {
     if (!pipeline_) return 0;
     // A plain X image sink draws frames as they come: they are scaled to
     // the window here (an XVideo sink scales them itself).
+    // Caps set anew make the running pipeline negotiate again: only a size
+    // that changed is set.
     if (sizeFilter_) {
       const TSize size = WindowSize(window_);
-      if (size.Width > 0 && size.Height > 0) {
+      if (size.Width > 0 && size.Height > 0 && (size.Width != sized_.Width || size.Height != sized_.Height)) {
+        sized_ = size;
         GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, size.Width, "height", G_TYPE_INT, size.Height,
                                             "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
         g_object_set(sizeFilter_, "caps", caps, nullptr);
@@ -373,6 +376,7 @@ class TReceiver {
       g_signal_connect(decoder, "pad-added", G_CALLBACK(OnDecodedPad), pipeline_);
       gst_object_unref(decoder);
     }
+    sized_ = {};
     Borrow("vsink", sink_);
     Borrow("size", sizeFilter_);
     Borrow("vol", volumeElement_);
@@ -429,6 +433,7 @@ class TReceiver {
   // Elements of pipeline_ (not counted): valid while it lives.
   GstElement* sink_ = nullptr;
   GstElement* sizeFilter_ = nullptr;
+  TSize sized_;  // the size last set on sizeFilter_
   GstElement* volumeElement_ = nullptr;
   GstElement* picture_ = nullptr;
   int control_ = -1;
