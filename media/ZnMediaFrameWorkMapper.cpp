@@ -69,8 +69,14 @@ QString TZnMediaFrameWorkMapper::LibraryFileName() { return QStringLiteral("libN
 
 TZnMediaFrameWorkMapper::TZnMediaFrameWorkMapper() : TZnMediaFrameWorkMapper(Folders::Executable()) {}
 
-TZnMediaFrameWorkMapper::TZnMediaFrameWorkMapper(const QString& folder) : exports_(std::make_unique<TExports>()) {
+TZnMediaFrameWorkMapper::TZnMediaFrameWorkMapper(const QString& folder)
+    : folder_(folder), exports_(std::make_unique<TExports>()) {
   Load(folder);
+}
+
+bool TZnMediaFrameWorkMapper::Reload() {
+  if (!library_) Load(folder_);
+  return Loaded();
 }
 
 TZnMediaFrameWorkMapper::~TZnMediaFrameWorkMapper() = default;

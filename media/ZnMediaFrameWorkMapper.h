@@ -27,6 +27,9 @@ class TZnMediaFrameWorkMapper {
   TZnMediaFrameWorkMapper& operator=(const TZnMediaFrameWorkMapper&) = delete;
 
   bool Loaded() const;
+  // Loads the library again from the folder it was first looked for in,
+  // after Unload; nothing while it is loaded. Loaded() afterwards.
+  bool Reload();
   // Uninitialize when resolved, then the library is unloaded; every wrapper
   // returns -1 afterwards.
   void Unload();
@@ -62,6 +65,7 @@ class TZnMediaFrameWorkMapper {
  private:
   void Load(const QString& folder);
   struct TExports;
+  QString folder_;
   std::unique_ptr<QLibrary> library_;
   std::unique_ptr<TExports> exports_;
 };

@@ -86,6 +86,9 @@ bool TZnTVPlayer::Open(QWidget* videoOwner) {
     receiverRunning_ = true;
     State = 1;
     NotifyStarted();
+    // The receiver's own window shows the picture; the surface of the
+    // capture path would only cover it.
+    if (TZnVideoOutput* output = Output()) output->hide();
     return true;
   }
   if (!BindDevice(Config ? Config->VideoDevice : QString(), VideoDevices)) {

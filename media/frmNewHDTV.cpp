@@ -137,7 +137,8 @@ TNewHDTVForm::TNewHDTVForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   connect(Button3, &QPushButton::clicked, this, [this] { StartChannelScan(); });
   ChannelListBox = new QListWidget(this);
   ChannelListBox->setGeometry(574, 468, 189, 83);
-  if (!MediaFrameWorkMapper()) EnsureMediaFrameWorkMapper();
+  // The library again when an earlier receiver window unloaded it.
+  EnsureMediaFrameWorkMapper().Reload();
 }
 
 TNewHDTVForm::~TNewHDTVForm() {

@@ -67,6 +67,10 @@ class TVModeTest : public testing::Test {
     manager_.Attach(&window_, controler_, video_);
     window_.show();
     ASSERT_TRUE(WaitFor([&] { return window_.isVisible(); }));
+    UseReceiver();
+  }
+  // Digital reception through the test receiver, last on channel 9.
+  void UseReceiver() {
     TZnConfig& config = controler_->Config();
     config.UseHDTV = true;
     config.TunerDigitalMode = true;
@@ -133,7 +137,7 @@ TEST_F(TVModeTest, ScheduleSlotTunesTheReceiver) {
       "INSERT INTO WQSCHMAIN VALUES ('P1', 1, '종일', 1);"
       "INSERT INTO WQSCHSUB VALUES ('P1', 1, 1, '', 'TV', 7, 0, 30);");
   controler_->Config().LoadDevices();  // the schedule
-  controler_->Config().UseHDTV = true;
+  UseReceiver();
   controler_->StartScheduleIfAny();
   controler_->Runner().Tick();
   ASSERT_EQ(controler_->MediaMode(), ummTVMode);
