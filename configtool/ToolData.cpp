@@ -1,0 +1,1 @@
+#include "configtool/ToolData.h"

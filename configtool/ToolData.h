@@ -1,0 +1,2 @@
+#pragma once
+// The configuration tool's own operations on the clinic database.
