@@ -43,4 +43,18 @@ GstElement* MakeAudioSinkWithVolume(const char* who) {
   return ParseAudioSink(who, QByteArray("volume name=") + kVolumeName + " ! ");
 }
 
+QSize PadVideoSize(GstPad* pad) {
+  if (!pad) return {};
+  QSize size;
+  if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    int width = 0, height = 0;
+    if (gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height) && width > 0 &&
+        height > 0)
+      size = QSize(width, height);
+    gst_caps_unref(caps);
+  }
+  return size;
+}
+
 }  // namespace GstSupport

@@ -2,7 +2,10 @@
 // GStreamer for the media area and the spoken calls: initialised once; when
 // it cannot be, that is reported once and the callers go on without sound
 // or video.
+#include <QSize>
+
 typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
 
 namespace GstSupport {
 
@@ -18,5 +21,8 @@ GstElement* MakeAudioSink(const char* who);
 // per pipeline in GStreamer 1.22 when the sink has no volume of its own).
 GstElement* MakeAudioSinkWithVolume(const char* who);
 inline constexpr const char* kVolumeName = "znvolume";
+// The width and height of the video negotiated on pad (null: none); invalid
+// when not known yet or not positive. The pad stays the caller's.
+QSize PadVideoSize(GstPad* pad);
 
 }  // namespace GstSupport

@@ -514,18 +514,9 @@ QSize TZnDVDPlayer::CodedVideoSize() const {
   GstElement* pipeline = Pipeline.Element();
   GstElement* spu = pipeline ? gst_bin_get_by_name(GST_BIN(pipeline), "znspu") : nullptr;
   if (!spu) return {};
-  QSize size;
-  if (GstPad* pad = gst_element_get_static_pad(spu, "src")) {
-    if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
-      const GstStructure* s = gst_caps_get_structure(caps, 0);
-      int width = 0, height = 0;
-      if (gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height) && width > 0 &&
-          height > 0)
-        size = QSize(width, height);
-      gst_caps_unref(caps);
-    }
-    gst_object_unref(pad);
-  }
+  GstPad* pad = gst_element_get_static_pad(spu, "src");
+  const QSize size = GstSupport::PadVideoSize(pad);
+  if (pad) gst_object_unref(pad);
   gst_object_unref(spu);
   return size;
 }

@@ -191,16 +191,7 @@ QSize TZnFilePlayer::NativeVideoSize() const {
   if (!playbin) return {};
   GstPad* pad = nullptr;
   g_signal_emit_by_name(playbin, "get-video-pad", 0, &pad);
-  if (!pad) return {};
-  QSize size;
-  if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
-    const GstStructure* s = gst_caps_get_structure(caps, 0);
-    int width = 0, height = 0;
-    if (gst_structure_get_int(s, "width", &width) && gst_structure_get_int(s, "height", &height) && width > 0 &&
-        height > 0)
-      size = QSize(width, height);
-    gst_caps_unref(caps);
-  }
-  gst_object_unref(pad);
+  const QSize size = GstSupport::PadVideoSize(pad);
+  if (pad) gst_object_unref(pad);
   return size;
 }
