@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
 #include <QThread>
 
 #include "MediaFrameworkTest.h"
 #include "TestClinic.h"
+#include "TestWait.h"
 #include "clinicdb/ZnData.h"
 #include "devices/ZnConfig.h"
 #include "media/ZnHDTVManager.h"
@@ -28,16 +28,7 @@ namespace {
 // The library's test stations and inputs.
 constexpr QRgb kYellow = 0xFFFF00, kBlue = 0x0000FF, kMagenta = 0xFF00FF, kBrown = 0x804000;
 
-bool WaitFor(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > 15000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(20);
-  }
-  return true;
-}
+bool WaitFor(const std::function<bool()>& done) { return WaitUntil(done, 15000); }
 
 // The colour in the middle of the window as the screen shows it.
 bool Shows(QWidget& window, QRgb colour) {
