@@ -103,6 +103,15 @@ void LogConnectAttempts(const TDbProvider& provider) {
 }
 
 TDbKind DatabaseKind() { return Initialised().kind; }
+
+namespace {
+QString& NativeProgram() {
+  static QString program;
+  return program;
+}
+}  // namespace
+void UseNativePostgreSql(const QString& program) { NativeProgram() = program; }
+QString NativePostgreSqlProgram() { return NativeProgram(); }
 const std::array<bool, 2>& InstalledSqlAnywhere() { return Initialised().installed; }
 
 QString SqlAnywhereDriverName(int versionIndex) {

@@ -26,6 +26,11 @@ QString DbServerIniPath();
 void InitDatabaseLayer();
 
 TDbKind DatabaseKind();
+// PostgreSQL through Qt's native client (QPSQL) instead of the ODBC driver,
+// for connections made from now on; program is the name the server shows
+// for the connection. Empty switches back to ODBC.
+void UseNativePostgreSql(const QString& program);
+QString NativePostgreSqlProgram();
 // Time limits of DBServer.ini's [Connection Config], in seconds (0: none):
 // LoginTimeout (default 5) for making a connection, QueryTimeout (default 10)
 // for one statement. A server that does not answer within them counts as gone.

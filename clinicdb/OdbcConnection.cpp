@@ -1,6 +1,7 @@
 #include "clinicdb/OdbcConnection.h"
 
 #include <QSqlDriver>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <atomic>
 
@@ -44,9 +45,10 @@ void ApplyIsolation(QSqlDatabase& db, int level) {
 
 }  // namespace
 
-TOdbcConnection::TOdbcConnection()
-    : name_(QStringLiteral("ZnClinic%1").arg(connectionCounter.fetch_add(1))) {
-  QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+TOdbcConnection::TOdbcConnection(const QString& qtDriver)
+    : name_(QStringLiteral("ZnClinic%1").arg(connectionCounter.fetch_add(1))),
+      native_(qtDriver == QLatin1String("QPSQL")) {
+  QSqlDatabase::addDatabase(qtDriver, name_);
 }
 
 TOdbcConnection::~TOdbcConnection() {
@@ -60,6 +62,13 @@ bool TOdbcConnection::Connected() const { return Database().isOpen(); }
 
 QString TOdbcConnection::ConnectionString(bool withPassword) const {
   QStringList parts;
+  if (native_) {
+    parts << QStringLiteral("Server=") + HostName << QStringLiteral("Port=%1").arg(Port)
+          << QStringLiteral("Database=") + DatabaseName;
+    if (!UserName.isEmpty()) parts << QStringLiteral("UID=") + UserName;
+    if (!Password.isEmpty()) parts << QStringLiteral("PWD=") + (withPassword ? Password : QStringLiteral("***"));
+    return parts.join(QLatin1Char(';'));
+  }
   if (!HasAttribute(Attributes, QStringLiteral("Driver")) && !DriverName.isEmpty())
     parts << QStringLiteral("DRIVER={%1}").arg(DriverName);
   parts << Attributes;
@@ -71,6 +80,10 @@ QString TOdbcConnection::ConnectionString(bool withPassword) const {
 void TOdbcConnection::Connect() {
   QSqlDatabase db = Database();
   if (db.isOpen()) return;
+  if (native_) {
+    ConnectNative(db);
+    return;
+  }
   db.setDatabaseName(ConnectionString(true));
   db.setUserName(QString());
   db.setPassword(QString());
@@ -85,6 +98,26 @@ void TOdbcConnection::Connect() {
   }
   db.setDatabaseName(QString());
   ApplyIsolation(db, IsolationLevel);
+}
+
+void TOdbcConnection::ConnectNative(QSqlDatabase& db) {
+  db.setHostName(HostName);
+  db.setPort(Port);
+  db.setDatabaseName(DatabaseName);
+  db.setUserName(UserName);
+  db.setPassword(Password);
+  QStringList options;
+  if (LoginTimeout > 0) options << QStringLiteral("connect_timeout=%1").arg(LoginTimeout);
+  // libpq option values: no blanks or separators in the program's name.
+  QString app = ApplicationName;
+  app.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
+  if (!app.isEmpty()) options << QStringLiteral("application_name=") + app;
+  db.setConnectOptions(options.join(QLatin1Char(';')));
+  const std::vector<Sockets::TSocketId> before = Sockets::Connected();
+  const bool opened = db.open();
+  db.setPassword(QString());  // the driver has it; keep it out of memory that outlives the attempt
+  sockets_ = opened ? Sockets::OpenedSince(before) : std::vector<Sockets::TSocketId>{};
+  if (!opened) throw EOdbcError(OdbcErrorText(db.lastError()));
 }
 
 void TOdbcConnection::Disconnect() {

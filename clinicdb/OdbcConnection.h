@@ -12,7 +12,9 @@
 
 class TOdbcConnection {
  public:
-  TOdbcConnection();
+  // qtDriver "QODBC" (default) or "QPSQL", the native PostgreSQL client,
+  // which takes HostName, Port and DatabaseName instead of Attributes.
+  explicit TOdbcConnection(const QString& qtDriver = QStringLiteral("QODBC"));
   ~TOdbcConnection();
   TOdbcConnection(const TOdbcConnection&) = delete;
   TOdbcConnection& operator=(const TOdbcConnection&) = delete;
@@ -21,6 +23,12 @@ class TOdbcConnection {
   QString UserName;
   QString Password;
   QStringList Attributes;
+  // Native client only.
+  QString HostName;
+  int Port = 5432;
+  QString DatabaseName;
+  QString ApplicationName;
+  bool IsNative() const { return native_; }
   // 1 asks for read uncommitted, where the driver supports it.
   int IsolationLevel = 1;
   // Time limits in seconds (0: none): for making the connection (the
@@ -46,7 +54,9 @@ class TOdbcConnection {
   QString ConnectionString(bool withPassword = false) const;
 
  private:
+  void ConnectNative(QSqlDatabase& db);
   QString name_;
+  bool native_ = false;
   std::vector<Sockets::TSocketId> sockets_;  // those the connect opened
   std::unique_ptr<TSocketWatchdog> watchdog_;
 };

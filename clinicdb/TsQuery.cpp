@@ -56,6 +56,8 @@ struct SharedState {
   // for the probe while the server is away.
   QString lastGood;
   TReconnectProbe probe;
+  bool inTransaction = false;
+  bool transactionBroken = false;  // a statement of it failed
 };
 SharedState& Shared() {
   static SharedState state;
@@ -121,6 +123,8 @@ TtsQuery::~TtsQuery() {
   SharedState& s = Shared();
   std::erase(s.live, this);
   if (s.live.empty()) {
+    s.inTransaction = false;
+    s.transactionBroken = false;
     s.probe.End();
     s.lastGood.clear();
     s.provider->DestroyConnection();
@@ -128,6 +132,44 @@ TtsQuery::~TtsQuery() {
     s.provider.reset();
   }
 }
+
+void TtsQuery::StartTransaction() {
+  SharedState& s = Shared();
+  if (!s.connection) throw EDbError(QStringLiteral("no query object, no connection"));
+  if (s.inTransaction) throw EDbError(QStringLiteral("a transaction is already open"));
+  if (!s.connection->Connected()) Reconnect(false);
+  QSqlDatabase db = s.connection->Database();
+  if (!db.transaction()) throw EDbError(OdbcErrorText(db.lastError()));
+  s.inTransaction = true;
+  s.transactionBroken = false;
+}
+
+void TtsQuery::Commit() {
+  SharedState& s = Shared();
+  if (!s.inTransaction) throw EDbError(QStringLiteral("no open transaction"));
+  if (s.transactionBroken) {
+    Rollback();
+    throw EDbError(QStringLiteral("a statement of the transaction failed; nothing was written"));
+  }
+  QSqlDatabase db = s.connection->Database();
+  const bool ok = db.commit();
+  const QString error = ok ? QString() : OdbcErrorText(db.lastError());
+  if (!ok) {
+    Rollback();
+    throw EDbError(error);
+  }
+  s.inTransaction = false;
+}
+
+void TtsQuery::Rollback() {
+  SharedState& s = Shared();
+  if (!s.inTransaction) return;
+  s.inTransaction = false;
+  s.transactionBroken = false;
+  if (s.connection && s.connection->Connected()) s.connection->Database().rollback();
+}
+
+bool TtsQuery::InTransaction() { return Shared().inTransaction; }
 
 TDbProvider* TtsQuery::Provider() { return Shared().provider.get(); }
 int TtsQuery::LiveCount() { return static_cast<int>(Shared().live.size()); }
@@ -153,6 +195,10 @@ void TtsQuery::ExecQuery() { Run(LastOp::Executed); }
 void TtsQuery::Run(LastOp op) {
   lastOp_ = op;
   SharedState& s = Shared();
+  if (s.inTransaction && !s.connection->Connected()) {
+    s.transactionBroken = true;
+    throw EDbError(QStringLiteral("the connection of the open transaction is gone"));
+  }
   if (!s.connection->Connected()) Reconnect(false);
   if (s.lastGood.isEmpty()) s.lastGood = s.connection->ConnectionString(true);
 
@@ -170,7 +216,8 @@ void TtsQuery::Run(LastOp op) {
   } catch (const EOdbcError& e) {
     hung = e.TimedOut;
     QueryErrorLog().Write(logPrefix + e.Message(), text);
-    if (!hung && !IsConnectionLost(e.Message())) throw EDbError(e.Message());
+    if (s.inTransaction) s.transactionBroken = true;
+    if (s.inTransaction || (!hung && !IsConnectionLost(e.Message()))) throw EDbError(e.Message());
   }
   // The connection was lost: reconnect once and run again. An error now
   // reaches the caller as the driver raised it. A server that did not answer

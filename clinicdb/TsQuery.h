@@ -86,6 +86,16 @@ class TtsQuery {
   // The statement text: the lines joined with line breaks.
   QString Text() const { return SQL.join(QLatin1Char('\n')); }
 
+  // One transaction on the shared connection (a query object must exist).
+  // While it is open a lost connection is not made again: the statement
+  // fails, and so does Commit, so no part of the transaction is written on
+  // its own. StartTransaction and Commit throw EDbError; Commit ends the
+  // transaction (rolled back) when it fails; Rollback never throws.
+  static void StartTransaction();
+  static void Commit();
+  static void Rollback();
+  static bool InTransaction();
+
   // The shared provider (created with the first query object).
   static TDbProvider* Provider();
   static int LiveCount();

@@ -1,1 +1,0 @@
-#include "configtool/ToolData.h"

@@ -1,2 +1,0 @@
-#pragma once
-// The configuration tool's own operations on the clinic database.
