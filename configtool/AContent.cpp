@@ -1,0 +1,78 @@
+#include "configtool/AContent.h"
+
+#include <QFileInfo>
+
+#include "platform/IniFile.h"
+
+namespace {
+
+// The text after the last separator ("\" as stored by the clinic's programs,
+// or "/"); nothing when the path has neither.
+bool LastName(const QString& path, QString& name) {
+  const int at = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+  if (at < 0) return false;
+  name = path.mid(at + 1);
+  return true;
+}
+
+QString InFolder(const QString& folder, const QString& file) {
+  const QChar sep = folder.contains(QLatin1Char('/')) || !folder.contains(QLatin1Char('\\')) ? QLatin1Char('/')
+                                                                                              : QLatin1Char('\\');
+  return folder + sep + file;
+}
+
+bool Digits(const QString& text, int& value) {
+  for (QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  bool ok = false;
+  value = text.toInt(&ok);
+  return ok;
+}
+
+}  // namespace
+
+QString TAContent::StoredPath() const {
+  QString name;
+  if (Path.isEmpty() || !LastName(Path, name)) return storedPath_;
+  return QStringLiteral("KOVA\\") + name;
+}
+
+bool TAContent::LoadFromFolder(const QString& path) {
+  try {
+    QString name;
+    if (!LastName(path, name) || name.size() != 10) return false;
+    if (!QFileInfo(InFolder(path, QStringLiteral("start.swf"))).isFile()) return false;
+    int category = 0, serial = 0, minutes = 0, seconds = 0;
+    if (!Digits(name.left(3), category) || !Digits(name.mid(3, 3), serial) || !Digits(name.mid(6, 2), minutes) ||
+        !Digits(name.mid(8, 2), seconds))
+      return false;
+    const TIniFile ini(InFolder(path, QStringLiteral("TITLE.ini")));
+    const QString title = ini.ReadString(QStringLiteral("TITLE"), QStringLiteral("NAME"), QString());
+    if (title.isEmpty()) return false;
+    Path = path;
+    CheckMatched = false;
+    ClassCode = name.left(1);
+    CategoryCode = name.left(3);
+    ContentCode = name.left(6);
+    SerialNumber = serial;
+    Minutes = minutes;
+    Seconds = seconds;
+    Title = title;
+    HasVideo = QFileInfo(InFolder(path, QStringLiteral("start.avi"))).isFile();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+QString TAContent::GetRunTimeText() const {
+  return QStringLiteral("%1:%2").arg(Minutes, 2, 10, QLatin1Char('0')).arg(Seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString TAContent::GetDescriptionFile() const { return InFolder(Path, QStringLiteral("con01.txt")); }
+QString TAContent::GetMovieFile() const { return InFolder(Path, QStringLiteral("start.swf")); }
+
+QString TAContent::GetThumbnailFile(const QString& defaultThumbnail) const {
+  const QString file = InFolder(Path, QStringLiteral("img.jpg"));
+  return QFileInfo(file).isFile() ? file : defaultThumbnail;
+}
