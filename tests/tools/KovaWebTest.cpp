@@ -197,10 +197,16 @@ TEST(KovaWebTest, AnswersEachAddressAndRefusesTheRest) {
     EXPECT_EQ(r.Status, c.status);
     EXPECT_TRUE(r.Closed);
     EXPECT_EQ(r.Headers.value("content-length").toLongLong(), r.Body.size());
-    if (c.check == Exact) EXPECT_EQ(r.Body, c.text);
-    if (c.check == Contains) EXPECT_TRUE(r.Body.contains(c.text)) << r.Body.left(200).toStdString();
-    if (c.check == Lacks) EXPECT_FALSE(r.Body.contains(c.text));
-    if (c.status == 405) EXPECT_EQ(r.Headers.value("allow"), "GET");
+    if (c.check == Exact) {
+      EXPECT_EQ(r.Body, c.text);
+    } else if (c.check == Contains) {
+      EXPECT_TRUE(r.Body.contains(c.text)) << r.Body.left(200).toStdString();
+    } else {
+      EXPECT_FALSE(r.Body.contains(c.text));
+    }
+    if (c.status == 405) {
+      EXPECT_EQ(r.Headers.value("allow"), "GET");
+    }
   }
 }
 
@@ -259,7 +265,9 @@ TEST(KovaWebTest, ModesFailAsTheServiceDoes) {
     const THttp r = Exchange(web.Port(), Get(c.target));
     EXPECT_EQ(r.Status, c.status);
     EXPECT_TRUE(r.Closed);
-    if (!c.body.isEmpty()) EXPECT_EQ(r.Body, c.body);
+    if (!c.body.isEmpty()) {
+      EXPECT_EQ(r.Body, c.body);
+    }
     const qint64 announced = r.Headers.value("content-length").toLongLong();
     if (c.cut) {
       EXPECT_GT(announced, 0);
