@@ -1,0 +1,111 @@
+#include "configtool/ContentService.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/Cp949.h"
+#include "platform/ErrorBoundary.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/InternetState.h"
+#include "platform/Registry.h"
+
+const char* const kKovaRegistryKey = "SOFTWARE\\Norvel\\KOVA";
+
+namespace KovaWeb {
+
+namespace {
+QString RegistryUrl(const char* value) {
+  QString url = Registry::ReadString(QString::fromLatin1(kKovaRegistryKey), QString::fromLatin1(value)).trimmed();
+  while (url.endsWith(QLatin1Char('/'))) url.chop(1);
+  return url;
+}
+}  // namespace
+
+QString ServiceUrl() { return RegistryUrl("ContentServiceUrl"); }
+QString PortalUrl() { return RegistryUrl("PortalUrl"); }
+
+QString StartPagePath(const QString& institutionNumber) {
+  return QStringLiteral("/kova/kova_main.aspx?cuid=") + institutionNumber;
+}
+
+QString ContentCheckPath(const QString& institutionNumber) {
+  return QStringLiteral("/kova/kova_contents_check.aspx?cuid=") + institutionNumber;
+}
+
+// The portal's query key is written as "yoyangNum=" so that the portal can
+// read it as a named parameter.
+QString PortalLoginUrl(const QString& institutionNumber) {
+  const QString portal = PortalUrl();
+  if (portal.isEmpty()) return QString();
+  QUrl url(portal + QStringLiteral("/Login/login_ok.aspx"));
+  url.setQuery(QStringLiteral("yoyangNum=") + QString::fromLatin1(QUrl::toPercentEncoding(institutionNumber)) +
+               QStringLiteral("&type=crm"));
+  return url.toString();
+}
+
+QString ManualUrl() {
+  const QString portal = PortalUrl();
+  return portal.isEmpty() ? QString() : portal + QStringLiteral("/download/ZnPanel.pdf");
+}
+
+bool IsOnline() {
+  const TIniFile ini(Folders::System() + QStringLiteral("/MRO2000.ini"));
+  if (ini.ReadInteger(QStringLiteral("ISINTERNET"), QStringLiteral("DO NOT CHECK INTERNET"), 0) == 1) return true;
+  return InternetState::IsOnline();
+}
+
+QStringList ParseCheckList(const QString& reply) {
+  QStringList codes;
+  QString rest = reply;
+  for (qsizetype bar = rest.indexOf(QLatin1Char('|')); bar >= 0; bar = rest.indexOf(QLatin1Char('|'))) {
+    codes << rest.left(bar);
+    rest = rest.mid(bar + 1);
+  }
+  return codes;
+}
+
+bool IsFailureReply(const QString& reply) { return reply.contains(QLatin1String("@ERR")); }
+
+}  // namespace KovaWeb
+
+TContentService::TContentService(QObject* owner) : QObject(owner), manager_(new QNetworkAccessManager(this)) {}
+
+TContentService::~TContentService() {
+  if (reply_ != nullptr) {
+    reply_->disconnect(this);
+    reply_->abort();
+  }
+}
+
+QString TContentService::BaseUrl() const { return baseUrl_.isEmpty() ? KovaWeb::ServiceUrl() : baseUrl_; }
+
+void TContentService::Get(const QString& path, TDone done) {
+  if (reply_ != nullptr) {
+    QNetworkReply* old = reply_;
+    reply_ = nullptr;
+    old->disconnect(this);
+    old->abort();
+    old->deleteLater();
+  }
+  const QString base = BaseUrl();
+  if (base.isEmpty() || !KovaWeb::IsOnline()) {
+    QTimer::singleShot(0, this, [done] { RunGuarded(QStringLiteral("content service"), [&] { done(false, QString()); }); });
+    return;
+  }
+  QNetworkRequest request(QUrl(base + path));
+  request.setTransferTimeout(TimeoutMs);
+  QNetworkReply* reply = manager_->get(request);
+  reply_ = reply;
+  connect(reply, &QNetworkReply::finished, this, [this, reply, done] {
+    if (reply_ == reply) reply_ = nullptr;
+    reply->deleteLater();
+    const QByteArray body = reply->readAll();
+    const QString text = Cp949::IsValidUtf8(body) ? QString::fromUtf8(body) : Cp949::Decode(body);
+    const bool ok = reply->error() == QNetworkReply::NoError && !KovaWeb::IsFailureReply(text);
+    RunGuarded(QStringLiteral("content service"), [&] { done(ok, text); });
+  });
+}
