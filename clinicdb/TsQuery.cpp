@@ -58,6 +58,7 @@ struct SharedState {
   TReconnectProbe probe;
   bool inTransaction = false;
   bool transactionBroken = false;  // a statement of it failed
+  bool transactionLost = false;    // ... because the connection was lost
 };
 SharedState& Shared() {
   static SharedState state;
@@ -142,6 +143,7 @@ void TtsQuery::StartTransaction() {
   if (!db.transaction()) throw EDbError(OdbcErrorText(db.lastError()));
   s.inTransaction = true;
   s.transactionBroken = false;
+  s.transactionLost = false;
 }
 
 void TtsQuery::Commit() {
@@ -166,7 +168,14 @@ void TtsQuery::Rollback() {
   if (!s.inTransaction) return;
   s.inTransaction = false;
   s.transactionBroken = false;
-  if (s.connection && s.connection->Connected()) s.connection->Database().rollback();
+  if (!s.connection) return;
+  if (s.transactionLost) {
+    // The server has rolled it back; the next statement connects again.
+    s.transactionLost = false;
+    s.connection->Disconnect();
+    return;
+  }
+  if (s.connection->Connected()) s.connection->Database().rollback();
 }
 
 bool TtsQuery::InTransaction() { return Shared().inTransaction; }
@@ -216,7 +225,10 @@ void TtsQuery::Run(LastOp op) {
   } catch (const EOdbcError& e) {
     hung = e.TimedOut;
     QueryErrorLog().Write(logPrefix + e.Message(), text);
-    if (s.inTransaction) s.transactionBroken = true;
+    if (s.inTransaction) {
+      s.transactionBroken = true;
+      if (hung || IsConnectionLost(e.Message())) s.transactionLost = true;
+    }
     if (s.inTransaction || (!hung && !IsConnectionLost(e.Message()))) throw EDbError(e.Message());
   }
   // The connection was lost: reconnect once and run again. An error now
