@@ -84,6 +84,7 @@ TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
   scheduleButton_ = AddButton(329, 47, schedule, QString(), [this] { ToggleSchedule(); }, false, 2015, 2006, 36, 65);
   scheduleMenuButton_ = AddButton(394, 47, schedule, QString(), [this] { ShowScheduleMenu(); }, false, 4017, 4016, 36, 17);
   scheduleMenu_ = new QMenu(this);
+  ConfigTool = Folders::Executable() + QStringLiteral("/KOVAConfig");
   configPopup_ = new TZnConfigPopup(this);
   configPopup_->SetConfig(config_.get());
   connect(configPopup_, &TZnConfigPopup::ViewChanged, this, &TZnMultiControler::ViewChanged);
@@ -383,9 +384,8 @@ void TZnMultiControler::SetVolume(int level) {
 }
 
 void TZnMultiControler::StartConfigTool() {
-  const QString path = Folders::Executable() + QStringLiteral("/KOVAConfig");
   // Started with an argument list: the panel key is never read by a shell.
-  if (QFileInfo(path).isExecutable() && QProcess::startDetached(path, {data_.GetPanelKey()})) return;
+  if (QFileInfo(ConfigTool).isExecutable() && QProcess::startDetached(ConfigTool, {data_.GetPanelKey()})) return;
   ErrorBoxes::Failed(QStringLiteral("환경 설정"), QStringLiteral("KOVA 환경설정이 올바르지 않습니다."));
 }
 

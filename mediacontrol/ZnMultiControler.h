@@ -46,8 +46,9 @@ class TZnMultiControler : public TZnImagePanel {
   // 0..30; in no mode the number shown.
   int GetVolumeLevel() const;
   void SetVolume(int level);
-  // KOVAConfig beside the program, started with this panel's key.
+  // ConfigTool (KOVAConfig beside the program), started with this panel's key.
   void StartConfigTool();
+  QString ConfigTool;
   void DeactivateAll();
   // The mode last shown (file mode for none); in file mode the playlist
   // starts from its first item.

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QFile>
 #include <QPushButton>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QKeyEvent>
 #include <QWindow>
@@ -126,8 +128,24 @@ TEST_F(MultiControlerTest, KeepsItsSizeAndFloatsAtTheBottomOfTheVideo) {
   EXPECT_EQ(controler_->geometry().topLeft(), QPoint((1000 - 524) / 2, 500 - 224));
 }
 
-TEST_F(MultiControlerTest, MissingConfigurationToolIsReportedWithoutBlocking) {
+TEST_F(MultiControlerTest, ConfigurationToolStartsWithThePanelKeyOrIsReportedMissing) {
   controler_->SwitchMode(ummFileMode);
+  // A stand-in tool that writes down its arguments.
+  QTemporaryDir dir;
+  const QString tool = dir.filePath("KOVAConfig");
+  {
+    QFile script(tool);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1'\n").arg(dir.filePath("args")).toUtf8());
+  }
+  QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  controler_->ConfigTool = tool;
+  Press(Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_TRUE(WaitUntil([&] { return QFile::exists(dir.filePath("args")); }, 5000));
+  EXPECT_EQ(ReadText(dir.filePath("args")), "P1|");
+  EXPECT_TRUE(ShownMessages().isEmpty()) << ShownMessages().join('|').toStdString();
+
+  controler_->ConfigTool = dir.filePath("missing/KOVAConfig");
   Press(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_TRUE(ShownMessages().contains("KOVA 환경설정이 올바르지 않습니다.")) << ShownMessages().join('|').toStdString();
   Press(Qt::Key_Y);  // without Ctrl: nothing, and Y never reaches the bar
