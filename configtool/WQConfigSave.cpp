@@ -153,7 +153,10 @@ bool SaveWQConfig(const TWQConfig& config, TDmZnToolData& data) {
     ToolLog().Write(QStringLiteral("TfrmView.Save"), e.Message());
     return false;
   }
-  WriteShareDirectory(config.ShareFolder);
+  // The settings hold the registered folder with its blanks removed; that
+  // folder is written back only when it was changed, so a registered folder
+  // with blanks is not silently replaced by another one.
+  if (config.ShareFolder != WithTrailingBackslash(ReadShareDirectory(), true)) WriteShareDirectory(config.ShareFolder);
   return true;
 }
 

@@ -348,6 +348,15 @@ TEST_F(ScreenEditorTest, AFailedWriteLeavesEveryKey) {
   }
 }
 
+TEST_F(ScreenEditorTest, ARegisteredShareFolderWithBlanksIsKept) {
+  const QString key = QStringLiteral("SOFTWARE\\Norvel\\KOVA");
+  Registry::WriteString(key, "ShareDir", "D:\\clinic share\\");
+  TfrmView& v = OpenEditor();
+  EXPECT_EQ(v.EditShareDir->text(), "D:\\clinicshare\\");
+  ASSERT_TRUE(v.BtnOKClick());
+  EXPECT_EQ(Registry::ReadString(key, "ShareDir"), "D:\\clinic share\\");
+}
+
 TEST_F(ScreenEditorTest, PreviewPixelsFollowTheSettings) {
   TfrmView& v = OpenEditor();
   // No room chosen: two sample rooms.
