@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontComboBox>
@@ -48,6 +47,25 @@
 const char* const kScreenSavedMessage = "화면관리가 저장되었습니다.";
 
 namespace {
+
+// Runs a function once when the watched window is hidden or closed.
+class TCloseWatcher : public QObject {
+ public:
+  TCloseWatcher(QObject* watched, std::function<void()> closed) : QObject(watched), closed_(std::move(closed)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if ((event->type() == QEvent::Hide || event->type() == QEvent::Close) && closed_) {
+      auto closed = std::move(closed_);
+      closed_ = nullptr;
+      RunGuarded(QStringLiteral("화면관리"), closed);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> closed_;
+};
 
 const char* const kDirectInput = "직접입력";
 
@@ -1057,20 +1075,15 @@ void TfrmView::BtnAlertSizeClick() {
   popup->SetRoomName(QStringLiteral("진료실"));
   popup->resize(alertWidth_, alertHeight_);
   popup->setWindowModality(Qt::ApplicationModal);
-  popup->show();
-  // The sizing window is an ordinary window: the editor waits until it is
-  // closed, then takes its client size.
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (!popup || !popup->isVisible()) loop.quit();
-  });
-  poll.start(100);
-  loop.exec();
-  if (popup) {
+  // The sizing window is an ordinary window: when it closes, its client
+  // size becomes the popup size (no loop waits for the user).
+  auto* watcher = new TCloseWatcher(popup, [this, popup] {
+    if (!popup) return;
     SetAlertSize(popup->width(), popup->height());
-    delete popup.data();
-  }
+    popup->deleteLater();
+  });
+  popup->installEventFilter(watcher);
+  popup->show();
 }
 
 // ---------------------------------------------------------------- skin files
