@@ -6,6 +6,8 @@
 #include <QResizeEvent>
 #include <QUrl>
 
+#include <unistd.h>
+
 #include "configtool/ContentService.h"
 #include "configtool/DMain.h"
 #include "configtool/ImageButton.h"
@@ -23,6 +25,9 @@ TfrmWebPage::TfrmWebPage(TfrmDMain& main, QWidget* parent) : QWidget(parent), ma
   setObjectName(QStringLiteral("frmWebPage"));
   InstitutionNumber = main.Data().GetInstitutionNumber(main.Data().PanelKey);
 #ifdef ZN_HAVE_WEBENGINE
+  // Read when the web engine starts, which is now: its sandbox cannot run
+  // as root, so it is left out there (as the panel's Flash view does).
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   browser_ = new QWebEngineView(this);
 #else
   auto* text = new QTextBrowser(this);

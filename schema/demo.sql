@@ -21,9 +21,11 @@ INSERT INTO FOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
   ('ZADUZU', 'ZADUZU', 'WAIT PATIENT ORDER', '0'),
   ('ZADUZU', 'ZADUZU', 'USE DISEAPLAY', '1');
 
--- The clinic's panel list, and the rooms the panel shows.
+-- The clinic's panel list (with the institution number the content service
+-- knows it by), and the rooms the panel shows.
 INSERT INTO WQOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
   ('ZADUZU', 'ZADUZU', 'ZNPANEL IP0', 'TVPANEL'),
+  ('ZADUZU', 'ZADUZU', 'ZNPANEL YOYANGNUM0', '12345678'),
   ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST0', 'R01'),
   ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST1', 'R02'),
   ('ZADUZU', 'TVPANEL', 'TVVIEW PCLIST2', 'R03'),
