@@ -1,9 +1,11 @@
-// The configuration tool and a running panel of the same clinic: a change
-// saved in the screen editor reaches the panel through the message server.
+// The configuration tool and a running panel of the same clinic: changes
+// saved in the screen editor (the side of the waiting area, the grid, the
+// rooms shown) reach the panel through the message server.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include "TestClinic.h"
@@ -71,11 +73,13 @@ TEST(ToolAndPanel, ASavedScreenChangeReachesTheRunningPanel) {
     ASSERT_NE(editor, nullptr);
     editor->ChkWaitLocLeft->setChecked(true);
     editor->CBoxWaitRowCount->setCurrentIndex(1);  // two rows
+    ASSERT_EQ(editor->LBoxSelect->count(), 2);
+    delete editor->LBoxSelect->takeItem(1);  // R2 leaves the panel
     ASSERT_TRUE(editor->BtnOKClick()) << ShownMessages().join('|').toStdString();
     // The tool's own event loop runs while waiting: its client sends then.
     const qsizetype from = panel.Output().size();
     EXPECT_TRUE(WaitUntil(
-        [&] { return panel.Output().indexOf("settings applied: rooms R1,R2, 2 x 2, waiting area left", from) >= 0; },
+        [&] { return panel.Output().indexOf("settings applied: rooms R1, 2 x 2, waiting area left", from) >= 0; },
         20000))
         << panel.Output().toStdString() << server.Output().toStdString();
     main.close();

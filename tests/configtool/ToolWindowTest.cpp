@@ -150,6 +150,31 @@ TEST_F(ToolWindowTest, UnreachableServiceGivesTheFixedPicture) {
   EXPECT_EQ(main->InstitutionNumber, QStringLiteral("11100001"));
 }
 
+TEST_F(ToolWindowTest, StartPageFollowsTheServicesAnswer) {
+  // The content service stand-in in each of its ways of answering.
+  const struct {
+    QStringList args;
+    TToolChild page;
+  } cases[] = {
+      {{}, TToolChild::StartWeb},                                        // the page of 11100001
+      {{"--mode", "err"}, TToolChild::StartStatic},                      // "@ERR"
+      {{"--mode", "http500"}, TToolChild::StartStatic},
+      {{"--cuid", "99999999"}, TToolChild::StartStatic},                 // not this clinic: "@ERR"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    Program web(ZN_KOVAWEB_BINARY, QStringList{"--port", "0", "--quiet"} + c.args,
+                QProcessEnvironment::systemEnvironment());
+    ASSERT_TRUE(web.WaitFor("listening on")) << web.Output().toStdString();
+    const QString out = web.Output();
+    SetService(QStringLiteral("http://") + out.mid(out.indexOf("127.0.0.1")).section('\n', 0, 0).trimmed());
+    TToolChild first = TToolChild::StartStatic;
+    auto main = OpenMain(&first);
+    EXPECT_EQ(first, c.page);
+    main->close();
+  }
+}
+
 TEST_F(ToolWindowTest, PanelSwitchAndChoiceDialog) {
   SetService(QString());
   {
