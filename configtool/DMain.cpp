@@ -19,6 +19,7 @@
 #include "configtool/ImageButton.h"
 #include "configtool/ToolMessages.h"
 #include "configtool/frmImagePool.h"
+#include "configtool/frmSchManage.h"
 #include "configtool/frmViewManage.h"
 #include "configtool/frmWebPageManage.h"
 #include "devices/ZnConfig.h"
@@ -88,6 +89,7 @@ TfrmDMain::TfrmDMain(TDmZnToolData& data, QWidget* parent) : QWidget(parent), da
 
   // The screen settings editor of this build (unless another was registered).
   if (Factories().count(TToolChild::Screen) == 0) TfrmView::Register();
+  if (Factories().count(TToolChild::Schedules) == 0) TfrmSch::Register();
   wqConfig_ = std::make_unique<TWQConfig>();
   wqConfig_->Load(data_);
   znConfig_ = std::make_unique<TZnConfig>(data_);

@@ -1,0 +1,63 @@
+#include "configtool/ZnSetFileDig.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include "platform/Registry.h"
+
+const char* const TZnSetFileDig::Title = "동영상 파일 선택";
+const char* const TZnSetFileDig::Filter =
+    "미디어 파일(모든 유형)|*.mpeg; *.mpg; *.avi; *.wmv; *.asf; *.wma; *.bmp; *.jpg; *.gif; *.swf|동영상 "
+    "파일(MPEG)|*.mpeg; *.mpg|비디오 파일(AVI)|*.avi; *.wmv|윈도우 미디어|*.asf; *.wma; *.wmv|플래시 "
+    "파일|*.swf|이미지 파일|*.bmp; *.jpg; *.gif|";
+const char* const TZnSetFileDig::DefaultExtension = "*.mpeg; *.mpg; *.avi; *.wmv; *.asf; *.wma; *.bmp; *.jpg; *.gif; *.swf";
+
+namespace {
+const QString kKovaKey = QStringLiteral("SOFTWARE\\Norvel\\KOVA");
+const QString kSchFileDir = QStringLiteral("SchFileDir");
+std::function<QString(const QString&)>& Chooser() {
+  static std::function<QString(const QString&)> chooser;
+  return chooser;
+}
+}  // namespace
+
+void TZnSetFileDig::SetChooser(std::function<QString(const QString&)> chooser) { Chooser() = std::move(chooser); }
+
+QString TZnSetFileDig::QtFilter() {
+  // "name|patterns|name|patterns|" -> "name (p1 p2);;name (p1 p2)"
+  const QStringList parts = QString::fromUtf8(Filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    if (parts[i].isEmpty()) continue;
+    QString patterns = parts[i + 1];
+    patterns.replace(QLatin1Char(';'), QString()).replace(QStringLiteral("  "), QStringLiteral(" "));
+    filters << parts[i] + QStringLiteral(" (") + patterns.trimmed() + QLatin1Char(')');
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+bool TZnSetFileDig::Execute() {
+  fileName_.clear();
+  if (Chooser()) {
+    fileName_ = Chooser()(initialDir_);
+    return true;
+  }
+  if (qgetenv("ZN_NONINTERACTIVE") == "1" || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+    return true;  // nobody to choose: nothing chosen
+  const QStringList files = QFileDialog::getOpenFileNames(nullptr, QString::fromUtf8(Title), initialDir_, QtFilter(),
+                                                          nullptr, QFileDialog::DontUseNativeDialog);
+  if (!files.isEmpty()) fileName_ = files.first();
+  return true;
+}
+
+bool TZnSetFileDig::IsImageFile(const QString& file) {
+  const QString ext = QFileInfo(file).suffix().toUpper();
+  return ext == QLatin1String("JPG") || ext == QLatin1String("JPEG") || ext == QLatin1String("GIF") ||
+         ext == QLatin1String("BMP");
+}
+
+QString ReadSchFileDirectory() { return Registry::ReadString(kKovaKey, kSchFileDir); }
+
+bool WriteSchFileDirectory(const QString& folder) { return Registry::WriteString(kKovaKey, kSchFileDir, folder); }
