@@ -329,24 +329,26 @@ void TfrmSch::btnNewBroadSetClick() {
 }
 
 bool TfrmSch::btnSaveBroadSetClick() {
+  const bool isNew = SchCombo->currentIndex() <= 0;
   QString name;
-  if (SchCombo->currentIndex() > 0) {
+  bool onAir = false;
+  if (!isNew) {
     name = SelectedName();
+    onAir = SchManager()->GetInUse(SchCombo->currentIndex() - 1);
   } else {
     name = AskScheduleName(this);
     if (name.isEmpty()) return false;
-    if (data_.AddSchedule(name, false) == 0) {
-      ShowMessageBox(U(kSchNameTakenMessage), TMsgIcon::Information);
-      return false;
-    }
-    const bool onAir = ckMainSchUse->isChecked();
+    onAir = ckMainSchUse->isChecked();
+  }
+  // A new schedule's row is written with its slots: a failed save leaves
+  // no empty schedule behind.
+  if (!StoreSlots(name, onAir, isNew)) return false;
+  if (isNew) {
     SchCombo->addItem(kSixBlanks + name);
     SchManager()->Add(-1, name, false);
     SchCombo->setCurrentIndex(SchCombo->count() - 1);
     SchManager()->SetInUse(SchCombo->currentIndex() - 1, onAir);
-    name = SelectedName();
   }
-  if (!StoreSlots(name)) return false;
 
   const int entry = SchCombo->currentIndex();
   ReloadSchedules();
@@ -356,7 +358,7 @@ bool TfrmSch::btnSaveBroadSetClick() {
   return true;
 }
 
-bool TfrmSch::StoreSlots(const QString& name) {
+bool TfrmSch::StoreSlots(const QString& name, bool onAir, bool isNew) {
   // The rows as slots, in list order; the device settings keep them.
   std::vector<TZnSchedule> items;
   TZnScheduleList* buffer = device_ ? &device_->Schedules : nullptr;
@@ -374,7 +376,6 @@ bool TfrmSch::StoreSlots(const QString& name) {
     items.push_back(slot);
     if (buffer) buffer->Add(slot);
   }
-  const bool onAir = SchManager()->GetInUse(SchCombo->currentIndex() - 1);
 
   // Slots and the on-air flag together: a failing step shows its message and
   // breaks the transaction; the commit's own failure is reported only when no
@@ -382,6 +383,10 @@ bool TfrmSch::StoreSlots(const QString& name) {
   const int shownBefore = static_cast<int>(ShownMessages().size());
   try {
     TToolTransaction transaction;
+    if (isNew && data_.AddSchedule(name, false) == 0) {
+      if (ShownMessages().size() == shownBefore) ShowMessageBox(U(kSchNameTakenMessage), TMsgIcon::Information);
+      return false;
+    }
     if (!data_.ReplaceScheduleItems(name, items)) return false;
     data_.SetScheduleUse(name, onAir ? 1 : 0);
     transaction.Commit();

@@ -100,7 +100,9 @@ class TfrmSch : public QWidget {
   bool ReadTime(QLineEdit* min, QLineEdit* sec, int& minutes, int& seconds);
   // Writes the slot list as the named schedule's slots and its on-air flag in
   // one transaction; false (one message shown) when nothing was written.
-  bool StoreSlots(const QString& name);
+  // The slots (and a new schedule's row) and the on-air flag in one
+  // transaction; false, with one message, when anything failed.
+  bool StoreSlots(const QString& name, bool onAir, bool isNew);
   void MoveRow(int from, int to);
 
   TDmZnToolData& data_;

@@ -35,6 +35,12 @@ bool TZnMediaPlayer::Open(QWidget* videoOwner) {
     if (owner_) owner_->installEventFilter(this);
   }
   if (owner_ && !Output()) new TZnVideoOutput(owner_);
+  // The settings' ratio from the first frame on (a prerolled frame arrives
+  // before the player reports it started).
+  if (Config) {
+    AspectMode = Config->ScreenRatio;
+    if (TZnVideoOutput* output = Output()) output->SetKeepAspect(KeepsAspectRatio(AspectMode));
+  }
   return false;
 }
 

@@ -358,6 +358,22 @@ TEST_F(ScheduleEditorTest, AFailingSaveLeavesEveryRowAndSendsNothing) {
     ASSERT_EQ(ShownMessages().size(), 1) << failAt << ShownMessages().join("/").toStdString();
     EXPECT_TRUE(notices_.isEmpty()) << failAt;
   }
+  // A new schedule whose slot fails to be written leaves no schedule row.
+  Sql("UPDATE sch_failat SET n = 2; SELECT setval('sch_n', 1, false);");
+  {
+    TfrmSch& e = OpenEditor();
+    e.SchCombo->setCurrentIndex(0);  // "새로만들기"
+    e.SchComboChange();
+    e.TVCombo->setCurrentIndex(1);
+    e.edTVSec->setText("30");
+    e.BtnSch3Click();
+    names_ << QStringLiteral("저녁");
+    ClearShownMessages();
+    EXPECT_FALSE(e.btnSaveBroadSetClick());
+    EXPECT_EQ(Everything(), before);
+    EXPECT_EQ(ShownMessages().size(), 1) << ShownMessages().join("/").toStdString();
+    EXPECT_TRUE(notices_.isEmpty());
+  }
   // Without a failure the same save goes through.
   Sql("UPDATE sch_failat SET n = 0;");
   TfrmSch& e = OpenEditor();
