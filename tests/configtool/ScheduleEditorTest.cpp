@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "NoticeListener.h"
 #include "TestClinic.h"
 #include "TestProgram.h"
 #include "TestWait.h"
@@ -200,7 +201,9 @@ TEST_F(ScheduleEditorTest, AddHandlersCheckTheirFieldsAndCarryTheSeconds) {
       EXPECT_EQ(ShownMessages(), QStringList{c.message}) << c.what;
     if (!c.lastRow.isEmpty()) ++expectedRows;
     ASSERT_EQ(e.LViewSch->topLevelItemCount(), expectedRows) << c.what;
-    if (!c.lastRow.isEmpty()) EXPECT_EQ(Rows(e).last(), c.lastRow) << c.what;
+    if (!c.lastRow.isEmpty()) {
+      EXPECT_EQ(Rows(e).last(), c.lastRow) << c.what;
+    }
   }
   // The channel edits keep their values; the TV add cleared all six.
   EXPECT_TRUE(e.edChalSec->text().isEmpty());
@@ -459,23 +462,15 @@ TEST_F(ScheduleEditorTest, DeletingAScheduleRemovesItsSlotsAndNotifies) {
 // Through the main window: its menu opens this editor and a save reaches the
 // panel through the message server.
 TEST_F(ScheduleEditorTest, MainWindowEditorNotifiesThePanel) {
-  const int port = FreePort();
-  Sql(QStringLiteral("INSERT INTO FOPTION VALUES ('ZADUZU','ZADUZU','Live Service Port','%1');").arg(port));
   Registry::WriteString(QStringLiteral("SOFTWARE\\Norvel\\KOVA"), QStringLiteral("ContentServiceUrl"), QString());
-  Program server(ZN_ZNMSGD_BINARY, {"--listen", "127.0.0.1", "--port", QString::number(port)},
-                 QProcessEnvironment::systemEnvironment());
-  ASSERT_TRUE(server.WaitFor("listening")) << server.Output().toStdString();
-  TNewMsgClient panel;
-  panel.SetMsgType(mInfMsg);
-  QStringList received;
-  panel.OnChangeEnv = [&received](QObject*, const QString& text) { received << text; };
-  ASSERT_TRUE(panel.ConnectToServer(QStringLiteral("127.0.0.1"), port));
-  ASSERT_TRUE(WaitUntil([&] { return panel.State() == 7; }));
+  TNoticeListener listener([this](const QString& sql) { Sql(sql); });
+  ASSERT_TRUE(listener.Ready()) << listener.Server.Output().toStdString();
+  const QStringList& received = listener.Received;
+  Program& server = listener.Server;
 
   TfrmDMain main(*data_);
   main.show();
-  ASSERT_TRUE(main.MsgClient()->ConnectToServer(QStringLiteral("127.0.0.1"), port));
-  ASSERT_TRUE(WaitUntil([&] { return main.MsgClient()->State() == 7; }));
+  ASSERT_TRUE(listener.Connect(*main.MsgClient()));
   main.ShowScheduleEditor();
   auto* e = dynamic_cast<TfrmSch*>(main.CurrentChild());
   ASSERT_NE(e, nullptr);

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "NoticeListener.h"
 #include "TestClinic.h"
 #include "TestProgram.h"
 #include "TestWait.h"
@@ -432,23 +433,15 @@ TEST_F(ScreenEditorTest, VoiceTestSaysTheSampleNameAndThePhrase) {
 // Through the main window: its menu opens this editor, and a saved change
 // reaches the panel through the message server; a failed save sends nothing.
 TEST_F(ScreenEditorTest, MainWindowEditorNotifiesThePanel) {
-  const int port = FreePort();
-  Sql(QStringLiteral("INSERT INTO FOPTION VALUES ('ZADUZU','ZADUZU','Live Service Port','%1');").arg(port));
   Registry::WriteString(QStringLiteral("SOFTWARE\\Norvel\\KOVA"), QStringLiteral("ContentServiceUrl"), QString());
-  Program server(ZN_ZNMSGD_BINARY, {"--listen", "127.0.0.1", "--port", QString::number(port)},
-                 QProcessEnvironment::systemEnvironment());
-  ASSERT_TRUE(server.WaitFor("listening")) << server.Output().toStdString();
-  TNewMsgClient panel;
-  panel.SetMsgType(mInfMsg);
-  QStringList received;
-  panel.OnChangeEnv = [&received](QObject*, const QString& text) { received << text; };
-  ASSERT_TRUE(panel.ConnectToServer(QStringLiteral("127.0.0.1"), port));
-  ASSERT_TRUE(WaitUntil([&] { return panel.State() == 7; }));
+  TNoticeListener listener([this](const QString& sql) { Sql(sql); });
+  ASSERT_TRUE(listener.Ready()) << listener.Server.Output().toStdString();
+  const QStringList& received = listener.Received;
+  Program& server = listener.Server;
 
   TfrmDMain main(*data_);
   main.show();
-  ASSERT_TRUE(main.MsgClient()->ConnectToServer(QStringLiteral("127.0.0.1"), port));
-  ASSERT_TRUE(WaitUntil([&] { return main.MsgClient()->State() == 7; }));
+  ASSERT_TRUE(listener.Connect(*main.MsgClient()));
   main.ShowScreenEditor();
   auto* v = dynamic_cast<TfrmView*>(main.CurrentChild());
   ASSERT_NE(v, nullptr);

@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTableWidget>
 
+#include "NoticeListener.h"
 #include "TestClinic.h"
 #include "TestProgram.h"
 #include "TestWait.h"
@@ -233,24 +234,15 @@ TEST_F(ToolWindowTest, ShareDirectoryDialogWritesShareDir) {
 
 TEST_F(ToolWindowTest, NoticesReachTheMessageServer) {
   SetService(QString());
-  const int port = FreePort();
-  // The clients reach the server on the clinic's live service port.
-  clinic_->Sql(QStringLiteral("INSERT INTO FOPTION VALUES ('ZADUZU','ZADUZU','Live Service Port','%1');").arg(port));
-  Program server(ZN_ZNMSGD_BINARY, {"--listen", "127.0.0.1", "--port", QString::number(port)},
-                 QProcessEnvironment::systemEnvironment());
-  ASSERT_TRUE(server.WaitFor("listening")) << server.Output().toStdString();
-
-  // The panel PANEL1 (127.0.0.1) listens for change notices.
-  TNewMsgClient panel;
-  panel.SetMsgType(mInfMsg);
-  QStringList received;
-  panel.OnChangeEnv = [&received](QObject*, const QString& text) { received << text; };
-  ASSERT_TRUE(panel.ConnectToServer(QStringLiteral("127.0.0.1"), port));
-  ASSERT_TRUE(WaitUntil([&] { return panel.State() == 7; }));
+  // The clients reach the server on the clinic's live service port; the
+  // panel PANEL1 (127.0.0.1) listens for change notices.
+  TNoticeListener listener([this](const QString& sql) { clinic_->Sql(sql); });
+  ASSERT_TRUE(listener.Ready()) << listener.Server.Output().toStdString();
+  const QStringList& received = listener.Received;
+  Program& server = listener.Server;
 
   auto main = OpenMain();
-  ASSERT_TRUE(main->MsgClient()->ConnectToServer(QStringLiteral("127.0.0.1"), port));
-  ASSERT_TRUE(WaitUntil([&] { return main->MsgClient()->State() == 7; }));
+  ASSERT_TRUE(listener.Connect(*main->MsgClient()));
   ASSERT_TRUE(main->SendChangeNotice(QStringLiteral("SCREEN REFRESH")));
   ASSERT_TRUE(WaitUntil([&] { return received.contains(QStringLiteral("SCREEN REFRESH")); }))
       << server.Output().toStdString();
