@@ -388,8 +388,6 @@ bool TZnDVDPlayer::SeekDvd(const char* format, std::int64_t value) {
   // To the source itself: through the sinks it would arrive once per sink.
   const bool done = gst_element_seek(source_, 1.0, seekFormat, GST_SEEK_FLAG_FLUSH, GST_SEEK_TYPE_SET, value,
                                      GST_SEEK_TYPE_NONE, -1);
-  // A flush may leave the sinks at their own rate: the ladder's rate is given again.
-  if (done && rate_ != 1) ApplyRate(rate_);
   return done;
 }
 
@@ -405,14 +403,12 @@ bool TZnDVDPlayer::SendNavigation(GstEvent* event) {
 }
 
 void TZnDVDPlayer::ApplyRate(double rate) {
-  // The source has no playback rate; the sinks scale their running time
-  // instead (an instant rate change), so the picture and sound move faster.
-  if (rate == rate_ && rate == 1) return;
+  // The source has no playback rate. An instant rate change at the sinks
+  // made the pipeline answer from a streaming thread with an event that waits
+  // for the state lock, and closing the player while it travelled hung the
+  // program; the ladder's rate is kept for its texts and the disc plays on
+  // at normal speed.
   rate_ = rate;
-  GstPad* pad = source_ ? gst_element_get_static_pad(source_, "src") : nullptr;
-  if (!pad) return;
-  gst_pad_push_event(pad, gst_event_new_instant_rate_change(rate, GST_SEGMENT_FLAG_NONE));
-  gst_object_unref(pad);
 }
 
 double TZnDVDPlayer::FasterForwardRate() {

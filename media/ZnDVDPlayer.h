@@ -7,8 +7,8 @@
 // cycling of subtitle and audio streams with a status text.
 //
 // What GStreamer's DVD source cannot do, and what is done instead:
-//  - playing backwards: the backward steps of the ladder keep their status
-//    texts ("2배뒤로" ...) but play forwards at normal speed;
+//  - playing faster or backwards: the steps of the ladder keep their status
+//    texts ("2배속", "2배뒤로" ...) but the disc plays at normal speed;
 //  - choosing a subtitle stream at once: the choice (and "off", which leaves
 //    only the forced subpictures such as menu buttons) applies when the disc
 //    next announces its subpicture stream, at the next chapter or cell;
@@ -102,7 +102,7 @@ class TZnDVDPlayer : public TZnMediaPlayer {
   // The subtitle stream shown (0-based), -1 when off.
   int SubtitleStream() const { return subtitle_; }
   int SubtitleCount() const;
-  // The rate the picture moves at now.
+  // The ladder's rate (the disc itself plays at normal speed).
   double PlayRate() const { return rate_; }
 
   // The box's text for an error code: the common head and the code's detail.
