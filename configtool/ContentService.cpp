@@ -28,12 +28,15 @@ QString RegistryUrl(const char* value) {
 QString ServiceUrl() { return RegistryUrl("ContentServiceUrl"); }
 QString PortalUrl() { return RegistryUrl("PortalUrl"); }
 
+// The number is percent-encoded: a stored value with "&" or "#" cannot add
+// parameters or cut the address.
 QString StartPagePath(const QString& institutionNumber) {
-  return QStringLiteral("/kova/kova_main.aspx?cuid=") + institutionNumber;
+  return QStringLiteral("/kova/kova_main.aspx?cuid=") + QString::fromLatin1(QUrl::toPercentEncoding(institutionNumber));
 }
 
 QString ContentCheckPath(const QString& institutionNumber) {
-  return QStringLiteral("/kova/kova_contents_check.aspx?cuid=") + institutionNumber;
+  return QStringLiteral("/kova/kova_contents_check.aspx?cuid=") +
+         QString::fromLatin1(QUrl::toPercentEncoding(institutionNumber));
 }
 
 // The portal's query key is written as "yoyangNum=" so that the portal can

@@ -20,7 +20,8 @@ namespace KovaWeb {
 // The configured addresses without a trailing "/"; empty when not set.
 QString ServiceUrl();
 QString PortalUrl();
-// "/kova/kova_main.aspx?cuid=" + number, "/kova/kova_contents_check.aspx?cuid=" + number.
+// "/kova/kova_main.aspx?cuid=" + number, "/kova/kova_contents_check.aspx?cuid=" + number
+// (the number percent-encoded).
 QString StartPagePath(const QString& institutionNumber);
 QString ContentCheckPath(const QString& institutionNumber);
 // The portal's login page with the institution's query.

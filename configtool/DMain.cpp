@@ -20,6 +20,7 @@
 #include "configtool/ToolMessages.h"
 #include "configtool/frmImagePool.h"
 #include "configtool/frmSchManage.h"
+#include "configtool/frmZnNConfig.h"
 #include "configtool/frmViewManage.h"
 #include "configtool/frmWebPageManage.h"
 #include "devices/ZnConfig.h"
@@ -58,14 +59,6 @@ QString ChildName(TToolChild which) {
   return QString();
 }
 
-// The form of an editor that this build does not have yet.
-QWidget* NotYetAvailable(TToolChild which) {
-  auto* label = new QLabel(ChildName(which) + QStringLiteral(": 준비 중입니다."));
-  label->setAlignment(Qt::AlignCenter);
-  label->setObjectName(QStringLiteral("frmNotAvailable"));
-  return label;
-}
-
 }  // namespace
 
 void TfrmDMain::RegisterEditor(TToolChild which, TChildFactory factory) { Factories()[which] = std::move(factory); }
@@ -87,9 +80,10 @@ TfrmDMain::TfrmDMain(TDmZnToolData& data, QWidget* parent) : QWidget(parent), da
 
   InstitutionNumber = data_.GetInstitutionNumber(data_.PanelKey);
 
-  // The screen settings editor of this build (unless another was registered).
+  // The editors of this build (unless others were registered).
   if (Factories().count(TToolChild::Screen) == 0) TfrmView::Register();
   if (Factories().count(TToolChild::Schedules) == 0) TfrmSch::Register();
+  if (Factories().count(TToolChild::Channels) == 0) TfrmZnNConfig::Register();
   wqConfig_ = std::make_unique<TWQConfig>();
   wqConfig_->Load(data_);
   znConfig_ = std::make_unique<TZnConfig>(data_);
@@ -169,10 +163,18 @@ void TfrmDMain::CreateControls() {
   imgReBootBar->setCursor(Qt::ArrowCursor);
   imgReBootBar->setVisible(false);
 
-  imgMain->OnClick = [this](QObject*) { ShowStartPage(); };
-  imgKova->OnClick = [this](QObject*) { ShowChannelEditor(); };
-  imgSched->OnClick = [this](QObject*) { ShowScheduleEditor(); };
-  imgView->OnClick = [this](QObject*) { ShowScreenEditor(); };
+  imgMain->OnClick = [this](QObject*) {
+    if (MayLeaveCurrent()) ShowStartPage();
+  };
+  imgKova->OnClick = [this](QObject*) {
+    if (MayLeaveCurrent()) ShowChannelEditor();
+  };
+  imgSched->OnClick = [this](QObject*) {
+    if (MayLeaveCurrent()) ShowScheduleEditor();
+  };
+  imgView->OnClick = [this](QObject*) {
+    if (MayLeaveCurrent()) ShowScreenEditor();
+  };
   imgEnd->OnClick = [this](QObject*) { AskToEnd(); };
   imgClose->OnClick = [this](QObject*) { AskToEnd(); };
   imgMinimize->OnClick = [this](QObject*) { showMinimized(); };
@@ -301,6 +303,12 @@ QWidget* TfrmDMain::Child(TToolChild which) const {
   return it == children_.end() ? nullptr : it->second;
 }
 
+bool TfrmDMain::MayLeaveCurrent() {
+  if (current_ == nullptr) return true;
+  const auto it = OnLeaveCheck.find(currentKind_);
+  return it == OnLeaveCheck.end() || !it->second || it->second();
+}
+
 void TfrmDMain::HideChildren() {
   for (auto& [kind, child] : children_) child->hide();
   current_ = nullptr;
@@ -311,10 +319,7 @@ QWidget* TfrmDMain::CreateChild(TToolChild which) {
   switch (which) {
     case TToolChild::StartWeb: child = new TfrmWebPage(*this); break;
     case TToolChild::StartStatic: child = new TfrmMain(); break;
-    default: {
-      const auto it = Factories().find(which);
-      child = it != Factories().end() ? it->second(*this) : NotYetAvailable(which);
-    }
+    default: child = Factories().at(which)(*this);
   }
   child->setParent(MPanel);
   child->setWindowFlags(Qt::Widget);
@@ -351,6 +356,7 @@ void TfrmDMain::ShowChannelEditor() {
   // The check list arrives later; the editor reads it when it filters.
   service_->Get(KovaWeb::ContentCheckPath(InstitutionNumber), [this](bool ok, const QString& reply) {
     data_.ContentCheckList = ok ? KovaWeb::ParseCheckList(reply) : QStringList();
+    if (OnContentCheckList) OnContentCheckList();
   });
   ShowChild(TToolChild::Channels);
 }
@@ -388,7 +394,7 @@ void TfrmDMain::SelectPanelEntry() {
 void TfrmDMain::PanelChoiceChanged(int index) {
   const QString chosen = cbPoly->itemText(index);
   if (chosen == data_.PanelKey) return;
-  if (AskConfirmation(QString::fromUtf8(kPanelSwitchQuestion)) && !chosen.isEmpty())
+  if (MayLeaveCurrent() && AskConfirmation(QString::fromUtf8(kPanelSwitchQuestion)) && !chosen.isEmpty())
     SwitchPanel(chosen);
   else
     SelectPanelEntry();
@@ -411,7 +417,7 @@ void TfrmDMain::SwitchPanel(const QString& panelKey) {
 // ---------------------------------------------------------------- end, links
 
 void TfrmDMain::AskToEnd() {
-  if (!AskConfirmation(QString::fromUtf8(kToolEndQuestion))) return;
+  if (!MayLeaveCurrent() || !AskConfirmation(QString::fromUtf8(kToolEndQuestion))) return;
   close();
 }
 

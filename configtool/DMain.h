@@ -81,6 +81,11 @@ class TfrmDMain : public QWidget {
 
   // Raised after a start page was put into the work area (tests, the log).
   std::function<void(TToolChild shown)> OnStartPageShown;
+  // Raised when the content check list arrived (the channel editor filters with it).
+  std::function<void()> OnContentCheckList;
+  // An editor with unsaved edits asks whether it may be left (true: go on);
+  // asked before another child is shown, the panel is switched or the tool ends.
+  std::map<TToolChild, std::function<bool()>> OnLeaveCheck;
 
   // Controls.
   TImageButton *imgMain, *imgKova, *imgSched, *imgView, *imgEnd;
@@ -108,6 +113,8 @@ class TfrmDMain : public QWidget {
   void SelectPanelEntry();
   // Shows the child of that kind, creating it on first use.
   void ShowChild(TToolChild which);
+  // False when the child now shown holds edits its user wants to keep.
+  bool MayLeaveCurrent();
   QWidget* CreateChild(TToolChild which);
 
   TDmZnToolData& data_;

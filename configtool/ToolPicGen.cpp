@@ -1,6 +1,7 @@
 // toolpicgen: draws the configuration tool's pictures (menu and title-bar
 // buttons in their normal and hover states, the title-bar filler, the
-// separator and the fixed start picture) as PNG files, and writes the Qt
+// separator, the fixed start picture, the editors' buttons and backgrounds,
+// the preview keys and frame, the download mark) as PNG files, and writes the Qt
 // resource list that puts them under ":/tool/<name>.png".
 //
 //   toolpicgen OUTDIR     writes OUTDIR/<name>.png and OUTDIR/toolpictures.qrc
@@ -163,6 +164,104 @@ QImage StartPicture() {
   return img;
 }
 
+// An editor button: lit (teal) while its side of the editor is the one in
+// use, dim (grey) otherwise; the hover picture has an orange rim.
+QImage SideButton(const QString& caption, int width, bool lit, bool over) {
+  QImage img = Transparent(width, 26);
+  QPainter p(&img);
+  Start(p);
+  p.setPen(QPen(over ? kOrange : (lit ? kTealDeep : QColor(0x9A, 0x9A, 0x9A)), over ? 2 : 1));
+  p.setBrush(lit ? kTeal : QColor(0xDC, 0xDC, 0xDC));
+  p.drawRoundedRect(QRectF(1, 1, width - 2, 24), 5, 5);
+  p.setPen(lit ? kWhite : QColor(0x44, 0x44, 0x44));
+  p.setFont(KoreanFont(12));
+  p.drawText(QRect(0, 0, width, 26), Qt::AlignCenter, caption);
+  return img;
+}
+
+// The channel editor's background with the side in use emphasised: the
+// content side (0: left third) or the channel side (1: right third).
+QImage EditorBack(int side) {
+  QImage img(1000, 656, QImage::Format_RGB32);
+  img.fill(QColor(0xF5, 0xF5, 0xF5));
+  QPainter p(&img);
+  Start(p);
+  const QRectF left(4, 4, 318, 648), right(672, 4, 324, 648);
+  p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 1));
+  p.setBrush(QColor(0xEC, 0xEC, 0xEC));
+  p.drawRoundedRect(side == 0 ? right : left, 8, 8);
+  p.setPen(QPen(kTealLight, 2));
+  p.setBrush(QColor(0xE2, 0xF2, 0xF2));
+  p.drawRoundedRect(side == 0 ? left : right, 8, 8);
+  return img;
+}
+
+// The preview's keys: a drawn symbol on a round key.
+enum class Key { Play, Stop, Previous, Next };
+QImage PreviewKey(Key key, bool over) {
+  QImage img = Transparent(40, 40);
+  QPainter p(&img);
+  Start(p);
+  p.setPen(QPen(over ? kOrange : kMint, 2));
+  p.setBrush(over ? kTealLight : kTealDeep);
+  p.drawEllipse(QRectF(2, 2, 36, 36));
+  p.setPen(Qt::NoPen);
+  p.setBrush(kWhite);
+  const auto triangle = [&p](double x, double dir) {
+    QPainterPath t;
+    t.moveTo(x, 12);
+    t.lineTo(x + dir * 14, 20);
+    t.lineTo(x, 28);
+    t.closeSubpath();
+    p.drawPath(t);
+  };
+  switch (key) {
+    case Key::Play: triangle(15, 1); break;
+    case Key::Stop: p.drawRect(QRectF(13, 13, 14, 14)); break;
+    case Key::Previous:
+      p.drawRect(QRectF(11, 12, 3, 16));
+      triangle(28, -1);
+      break;
+    case Key::Next:
+      triangle(12, 1);
+      p.drawRect(QRectF(26, 12, 3, 16));
+      break;
+  }
+  return img;
+}
+
+// The frame around the preview picture: a screen bezel.
+QImage PreviewFrame() {
+  QImage img = Transparent(330, 262);
+  QPainter p(&img);
+  Start(p);
+  p.setPen(QPen(kTealDeep, 2));
+  p.setBrush(QColor(0x2B, 0x2B, 0x2B));
+  p.drawRoundedRect(QRectF(1, 1, 328, 260), 10, 10);
+  p.fillRect(QRectF(15, 15, 300, 225), Qt::black);
+  return img;
+}
+
+// The mark of a channel content whose video is not downloaded yet, drawn
+// with an AND operation: white leaves the cell as it is, the arrow shows.
+QImage DownloadMark() {
+  QImage img(18, 14, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  Start(p);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x00, 0x33, 0xCC));
+  p.drawRect(QRectF(7, 1, 4, 6));
+  QPainterPath head;
+  head.moveTo(3, 6);
+  head.lineTo(15, 6);
+  head.lineTo(9, 11);
+  head.closeSubpath();
+  p.drawPath(head);
+  p.drawRect(QRectF(2, 12, 14, 2));
+  return img;
+}
+
 Pictures DrawAll() {
   Pictures all;
   const struct {
@@ -190,6 +289,42 @@ Pictures DrawAll() {
   all[QStringLiteral("FChalgoBtn")] = ChalgoButton(false);
   all[QStringLiteral("FChalgoBtnOver")] = ChalgoButton(true);
   all[QStringLiteral("FStartPicture")] = StartPicture();
+
+  // The editors' buttons: the content side's (search, all) and the channel
+  // side's (new, save, delete, up, down, delete content), each in the
+  // variant of either side being in use.
+  const struct {
+    const char* name;
+    const char* caption;
+    int width;
+    int side;
+  } editor[] = {{"FSearch", "검색", 60, 0}, {"FAll", "전체보기", 72, 0}, {"FAdd", "새로", 52, 1},
+                {"FSave", "저장", 52, 1},   {"FDel", "삭제", 52, 1},       {"FUp", "▲ 위로", 64, 1},
+                {"FDown", "▼ 아래로", 72, 1}, {"FDelCont", "빼기", 52, 1}};
+  for (const auto& b : editor) {
+    for (int side = 0; side < 2; ++side) {
+      const QString name = QString::fromLatin1(b.name) + (side == 0 ? QStringLiteral("Left") : QStringLiteral("Right"));
+      const QString caption = QString::fromUtf8(b.caption);
+      all[name] = SideButton(caption, b.width, side == b.side, false);
+      all[name + QStringLiteral("Over")] = SideButton(caption, b.width, side == b.side, true);
+    }
+  }
+  all[QStringLiteral("FLeftBack")] = EditorBack(0);
+  all[QStringLiteral("FRightBack")] = EditorBack(1);
+  const struct {
+    const char* name;
+    Key key;
+  } keys[] = {{"FPlay", Key::Play}, {"FStop", Key::Stop}, {"FPrevPlay", Key::Previous}, {"FNextPlay", Key::Next}};
+  for (const auto& k : keys) {
+    all[QString::fromLatin1(k.name)] = PreviewKey(k.key, false);
+    all[QString::fromLatin1(k.name) + QStringLiteral("Over")] = PreviewKey(k.key, true);
+  }
+  all[QStringLiteral("FAddCont")] = SideButton(QStringLiteral("방송편성 ▶"), 96, true, false);
+  all[QStringLiteral("FAddContOver")] = SideButton(QStringLiteral("방송편성 ▶"), 96, true, true);
+  all[QStringLiteral("FQCont")] = SideButton(QStringLiteral("컨텐츠 문의"), 96, true, false);
+  all[QStringLiteral("FQContOver")] = SideButton(QStringLiteral("컨텐츠 문의"), 96, true, true);
+  all[QStringLiteral("FPreviewScr")] = PreviewFrame();
+  all[QStringLiteral("DOWNLOAD")] = DownloadMark();
   return all;
 }
 

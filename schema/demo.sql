@@ -66,6 +66,12 @@ INSERT INTO WQLIBSUB (PCKEY, WQLMID, WQLSSEQ, WQLSNAME, WQLSPATH, WQLSMIN, WQLSS
   ('TVPANEL', 1, 2, '독감 예방', 'KOVA\1010020002', 0, 4),
   ('TVPANEL', 1, 3, '올바른 양치', 'KOVA\2020030003', 4, 5);
 
+-- The content categories of the channel editor: level 1 (class 1) and level 2
+-- (class 2: middle code + two-digit sub code, as in the package folder names).
+INSERT INTO WQMULTICODE (WQCODECID, WQCODEMID, WQCODESID, WQCODENAME, WQVISIBLE) VALUES
+  (1, 0, 1, '생활 건강', 1), (1, 0, 3, '만성 질환', 1),
+  (2, 1, 1, '위생', 1), (2, 3, 3, '혈압', 1);
+
 -- Disease information clips.
 INSERT INTO DISEAPLAYFILE (PLAYID, FILEID, FILENAME, MIN, SEC) VALUES
   (1, 101, '감기.mp4', 1, 30),
