@@ -2,7 +2,8 @@
 // fetched by TContentDownload (through its part file into the folder) and by
 // curl into a file, alternately in the same run. Counters (medians of the
 // runs): the MB/s of each and tool_vs_curl, the tool's rate over curl's
-// (goal: 0.90 or more). ZN_BENCH_VERBOSE=1 prints every run's times.
+// (goal: 0.90 or more); peak_rss_MB, this process's peak memory.
+// ZN_BENCH_VERBOSE=1 prints every run's times.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,6 +15,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -150,6 +153,9 @@ void BM_DownloadThroughput(benchmark::State& state) {
     state.counters["curl_MBps"] = mb / Median(curlRuns);
     state.counters["tool_vs_curl"] = Median(curlRuns) / Median(toolRuns);
   }
+  // The process's peak memory: the tool's read buffer, not the video.
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) == 0) state.counters["peak_rss_MB"] = usage.ru_maxrss / 1024.0;
   state.SetBytesProcessed(static_cast<int64_t>(toolRuns.size()) * kVideoBytes);
 }
 BENCHMARK(BM_DownloadThroughput)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);

@@ -53,6 +53,7 @@ QUrl MailSendUrl(const QString& base, const QString& institutionNumber) {
 
 namespace {
 const QString kOperation = QStringLiteral("content download");
+constexpr qint64 kReadBufferBytes = 1 << 20;
 QString VideoPath(const QString& folder) { return folder + QLatin1Char('/') + QString::fromLatin1(kVideoFileName); }
 QString PartPath(const QString& folder) { return VideoPath(folder) + QStringLiteral(".part"); }
 }  // namespace
@@ -106,6 +107,9 @@ bool TContentDownload::Start(const QUrl& address, const QString& folder) {
   // The file as stored: a compressed body would not match Content-Length.
   request.setRawHeader("Accept-Encoding", "identity");
   QNetworkReply* reply = manager_->get(request);
+  // Qt's network thread would otherwise keep reading ahead of the disk and
+  // hold up to the whole video in memory.
+  reply->setReadBufferSize(kReadBufferBytes);
   reply_ = reply;
   connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
     RunGuarded(kOperation, [&] {

@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
-#include <memory>
 #include <vector>
 
 #include "TestProgram.h"
@@ -105,12 +105,12 @@ class DownloadTest : public ::testing::Test {
     EXPECT_TRUE(parts.isEmpty()) << parts.join(' ').toStdString();
   }
   // The package on the service's side.
-  QByteArray Serve(qsizetype size, const QString& package = kPackage) {
+  QByteArray Serve(qsizetype size) {
     QByteArray bytes = Generated(size);
     // The service's error answer inside a video is video data.
     for (qsizetype at : {qsizetype(100), size / 2})
       if (at + 4 <= size) bytes.replace(at, 4, "@ERR");
-    WriteFile(content_.path() + "/" + package + "/start.avi", bytes);
+    WriteFile(content_.path() + "/" + kPackage + "/start.avi", bytes);
     return bytes;
   }
   // Starts a download of the package into folder_ and waits for its report.
