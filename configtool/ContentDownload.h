@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <deque>
 #include <functional>
+#include <vector>
 
 class QFile;
 class QNetworkAccessManager;

@@ -161,9 +161,9 @@ class ChannelEditorTest : public testing::Test {
     auto web = std::make_unique<Program>(ZN_KOVAWEB_BINARY,
                                          QStringList{"--port", "0", "--quiet", "--content", maker_.path()} + extra,
                                          QProcessEnvironment::systemEnvironment());
-    EXPECT_TRUE(web->WaitFor("listening on")) << web->Output().toStdString();
-    const QString out = web->Output();
-    service_->SetBaseUrl("http://" + out.mid(out.indexOf("127.0.0.1")).section('\n', 0, 0).trimmed());
+    const QString line = web->WaitForLine("listening on");
+    EXPECT_FALSE(line.isEmpty()) << web->Output().toStdString();
+    service_->SetBaseUrl("http://" + line.mid(line.indexOf("127.0.0.1")));
     return web;
   }
   // The colour under the download mark of channel-grid row (1-based).

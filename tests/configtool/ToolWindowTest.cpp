@@ -166,9 +166,9 @@ TEST_F(ToolWindowTest, StartPageFollowsTheServicesAnswer) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     Program web(ZN_KOVAWEB_BINARY, QStringList{"--port", "0", "--quiet"} + c.args,
                 QProcessEnvironment::systemEnvironment());
-    ASSERT_TRUE(web.WaitFor("listening on")) << web.Output().toStdString();
-    const QString out = web.Output();
-    SetService(QStringLiteral("http://") + out.mid(out.indexOf("127.0.0.1")).section('\n', 0, 0).trimmed());
+    const QString line = web.WaitForLine("listening on");
+    ASSERT_FALSE(line.isEmpty()) << web.Output().toStdString();
+    SetService(QStringLiteral("http://") + line.mid(line.indexOf("127.0.0.1")));
     TToolChild first = TToolChild::StartStatic;
     auto main = OpenMain(&first);
     EXPECT_EQ(first, c.page);

@@ -30,6 +30,23 @@ class Program {
       process_.waitForReadyRead(100);
     return Output().contains(text);
   }
+  // Waits until a whole line holding text has arrived and gives it, trimmed
+  // (empty when none came within ms).
+  QString WaitForLine(const QString& text, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+      const QString out = Output();
+      const qsizetype at = out.indexOf(text);
+      const qsizetype end = at >= 0 ? out.indexOf(QLatin1Char('\n'), at) : -1;
+      if (end >= 0) {
+        const qsizetype start = out.lastIndexOf(QLatin1Char('\n'), at) + 1;
+        return out.mid(start, end - start).trimmed();
+      }
+      if (t.elapsed() >= ms || process_.state() == QProcess::NotRunning) return QString();
+      process_.waitForReadyRead(100);
+    }
+  }
   // Waits until text appears again after what has been seen so far.
   bool WaitForNew(const QString& text, int ms = 20000) { return WaitForAfter(text, Output().size(), ms); }
   // Waits until text appears after position from of the output.
