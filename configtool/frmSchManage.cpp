@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTreeWidget>
 #include <memory>
 
@@ -37,6 +38,7 @@ const char* const kSchNameTakenMessage = "입력하신 스케쥴 명이 이미 �
 const char* const kSchNoChannelMessage = "채널을 선택하여 주세요.";
 const char* const kSchNoTimeMessage = "상영시간을 입력해 주세요.";
 const char* const kSchDeleteQuestion = "현재 스케쥴을 삭제하시겠습니까?";
+const char* const kSchLeaveQuestion = "저장하지 않은 스케쥴 편집 내용이 있습니다.\r\n\r\n저장하지 않고 나가시겠습니까?";
 
 namespace {
 std::unique_ptr<TSchManager>& ManagerRef() {
@@ -85,6 +87,8 @@ void TfrmSch::Register() {
     auto* editor = new TfrmSch(main.Data(), [&main](const QString& text) { return main.SendChangeNotice(text); });
     editor->device_ = &main.ZnConfig();
     editor->display_ = &main.WQConfig();
+    QPointer<TfrmSch> guard(editor);
+    main.OnLeaveCheck[TToolChild::Schedules] = [guard] { return !guard || guard->ConfirmLeave(); };
     return editor;
   });
 }
@@ -263,6 +267,7 @@ void TfrmSch::Load() {
   if (SchCombo->currentIndex() < 0) SchCombo->setCurrentIndex(0);
   ClearTimeEdits();
   RefreshRunTime();
+  modified_ = false;
 }
 
 void TfrmSch::ReloadSchedules() {
@@ -298,12 +303,21 @@ void TfrmSch::SchComboChange() {
   }
   RefreshRunTime();
   eventsEnabled_ = true;
+  modified_ = false;
 }
 
 void TfrmSch::ckMainSchUseClick() {
   if (!eventsEnabled_) return;
   // Only the list changes; the save writes it.
   SchManager()->SetInUse(SchCombo->currentIndex() - 1, ckMainSchUse->isChecked());
+  modified_ = true;
+}
+
+bool TfrmSch::ConfirmLeave() {
+  if (!modified_) return true;
+  if (!AskConfirmation(U(kSchLeaveQuestion))) return false;
+  modified_ = false;
+  return true;
 }
 
 // ---------------------------------------------------------------- schedules
@@ -326,6 +340,7 @@ void TfrmSch::btnNewBroadSetClick() {
   SchManager()->Add(-1, name, false);
   LViewSch->clear();
   RefreshRunTime();
+  modified_ = false;
 }
 
 bool TfrmSch::btnSaveBroadSetClick() {
@@ -353,6 +368,7 @@ bool TfrmSch::btnSaveBroadSetClick() {
   const int entry = SchCombo->currentIndex();
   ReloadSchedules();
   SchCombo->setCurrentIndex(std::min(entry, SchCombo->count() - 1));
+  modified_ = false;
   if (notify_) notify_(QStringLiteral("SCHEDULE REFRESH"));
   ShowMessageBox(U(kSchSavedMessage), TMsgIcon::Information);
   return true;
@@ -412,6 +428,7 @@ void TfrmSch::btnDelBroadSetClick() {
 void TfrmSch::AddRow(const QString& mode, const QString& item, int minutes, int seconds) {
   auto* row = new QTreeWidgetItem({mode, item, SlotTimeText(minutes, seconds)});
   LViewSch->addTopLevelItem(row);
+  if (eventsEnabled_) modified_ = true;  // not while a stored schedule loads
 }
 
 bool TfrmSch::ReadTime(QLineEdit* min, QLineEdit* sec, int& minutes, int& seconds) {
@@ -508,6 +525,7 @@ void TfrmSch::btnFileOpenClick() {
 void TfrmSch::MoveRow(int from, int to) {
   QTreeWidgetItem* row = LViewSch->takeTopLevelItem(from);
   LViewSch->insertTopLevelItem(to, row);
+  modified_ = true;
 }
 
 void TfrmSch::btnBroadUpClick() {
@@ -533,6 +551,7 @@ void TfrmSch::btnDelBroadClick() {
   if (!row || !row->isSelected()) return;
   const int index = LViewSch->indexOfTopLevelItem(row);
   delete LViewSch->takeTopLevelItem(index);
+  modified_ = true;
   RefreshRunTime();
   if (LViewSch->topLevelItemCount() > 0) {
     LViewSch->setCurrentItem(LViewSch->topLevelItem(std::max(0, index - 1)));

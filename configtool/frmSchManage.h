@@ -27,6 +27,7 @@ extern const char* const kSchNameTakenMessage;   // "입력하신 스케쥴 명�
 extern const char* const kSchNoChannelMessage;   // "채널을 선택하여 주세요."
 extern const char* const kSchNoTimeMessage;      // "상영시간을 입력해 주세요."
 extern const char* const kSchDeleteQuestion;     // "현재 스케쥴을 삭제하시겠습니까?"
+extern const char* const kSchLeaveQuestion;      // asked before unsaved slot edits are dropped
 
 // The process-wide schedule list (null while no editor exists).
 TSchManager* SchManager();
@@ -61,6 +62,9 @@ class TfrmSch : public QWidget {
   void btnBroadDownClick();
   void btnDelBroadClick();
   void RefreshRunTime();
+  // Asks before unsaved slot edits are dropped: true to go on.
+  bool ConfirmLeave();
+  bool Modified() const { return modified_; }
 
   // A slot row: mode name, item name, time text.
   void AddRow(const QString& mode, const QString& item, int minutes, int seconds);
@@ -112,6 +116,7 @@ class TfrmSch : public QWidget {
   QString lastFolder_;
   QString chosenFile_;
   bool eventsEnabled_ = true;
+  bool modified_ = false;  // slots or the on-air flag changed since the last load or save
   QPixmap back_;
 };
 

@@ -142,12 +142,8 @@ TfrmZnNConfig::TfrmZnNConfig(TDmZnToolData& data, TZnConfig* device, TContentSer
       downloads_(new TContentDownloadQueue(this)) {
   setObjectName(QStringLiteral("frmZnNConfig"));
   setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
-  try {
-    CreateControls();
-  } catch (const std::exception& e) {
-    // A missing picture: the editor opens with what it has.
-    ShowMessageBox(QString::fromUtf8(e.what()), TMsgIcon::Error);
-  }
+  // A picture missing from the pool leaves its control without one.
+  CreateControls();
 
   downloads_->OnProgress = [this](int number, int count, qint64 received, qint64 total) {
     pbDownload->setFormat(QStringLiteral("%1/%2  %p%").arg(number).arg(count));

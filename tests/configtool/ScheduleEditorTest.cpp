@@ -254,9 +254,11 @@ TEST_F(ScheduleEditorTest, RowsMoveAndDelete) {
 
 TEST_F(ScheduleEditorTest, SaveThenReloadGivesTheSameRows) {
   TfrmSch& e = OpenEditor();
+  EXPECT_FALSE(e.Modified());  // loading is no edit
   // Edit the schedule in use: drop the TV slot, add a file slot, move it up.
   Select(e, 1);
   e.btnDelBroadClick();
+  EXPECT_TRUE(e.Modified());
   const QString file = share_.filePath("clip/b.jpg");
   QDir().mkpath(share_.filePath("clip"));
   QFile(file).open(QIODevice::WriteOnly);
@@ -272,6 +274,7 @@ TEST_F(ScheduleEditorTest, SaveThenReloadGivesTheSameRows) {
 
   ClearShownMessages();
   ASSERT_TRUE(e.btnSaveBroadSetClick());
+  EXPECT_FALSE(e.Modified());
   EXPECT_EQ(ShownMessages(), QStringList{"저장되었습니다"});
   EXPECT_EQ(notices_, QStringList{"SCHEDULE REFRESH"});
   // Positions renumbered from 1 in the order shown; the other panel untouched.
@@ -461,6 +464,37 @@ TEST_F(ScheduleEditorTest, DeletingAScheduleRemovesItsSlotsAndNotifies) {
 
 // Through the main window: its menu opens this editor and a save reaches the
 // panel through the message server.
+TEST_F(ScheduleEditorTest, UnsavedSlotsAskBeforeTheEditorIsLeft) {
+  Registry::WriteString(QStringLiteral("SOFTWARE\\Norvel\\KOVA"), QStringLiteral("ContentServiceUrl"), QString());
+  QStringList questions;
+  bool answer = false;
+  SetConfirmationAnswerer([&](const QString& text) {
+    questions << text;
+    return answer;
+  });
+  TfrmDMain main(*data_);
+  main.show();
+  main.imgSched->Click();
+  auto* e = dynamic_cast<TfrmSch*>(main.CurrentChild());
+  ASSERT_NE(e, nullptr);
+  Select(*e, 0);
+  e->btnDelBroadClick();
+  // Declined: the editor keeps its rows; confirmed: the screen editor opens.
+  main.imgView->Click();
+  ASSERT_EQ(questions, QStringList{QString::fromUtf8(kSchLeaveQuestion)});
+  EXPECT_EQ(main.CurrentChild(), e);
+  EXPECT_EQ(e->LViewSch->topLevelItemCount(), 2);
+  answer = true;
+  main.imgView->Click();
+  EXPECT_EQ(main.CurrentKind(), TToolChild::Screen);
+  // Nothing edited since: no question on the way back and out again.
+  questions.clear();
+  main.imgSched->Click();
+  main.imgView->Click();
+  EXPECT_TRUE(questions.isEmpty());
+  main.close();
+}
+
 TEST_F(ScheduleEditorTest, MainWindowEditorNotifiesThePanel) {
   Registry::WriteString(QStringLiteral("SOFTWARE\\Norvel\\KOVA"), QStringLiteral("ContentServiceUrl"), QString());
   TNoticeListener listener([this](const QString& sql) { Sql(sql); });
