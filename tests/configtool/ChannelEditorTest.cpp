@@ -19,9 +19,9 @@
 #include <QBuffer>
 #include <QApplication>
 
-#include "TestClinic.h"
 #include "TestProgram.h"
 #include "TestWait.h"
+#include "ToolFixture.h"
 #include "configtool/ContentDownload.h"
 #include "configtool/ContentService.h"
 #include "configtool/ContsList.h"
@@ -72,14 +72,12 @@ const Package kPackages[] = {
     {"3070010200", "심장 건강", false},
 };
 
-class ChannelEditorTest : public testing::Test {
+class ChannelEditorTest : public ToolFixture {
  protected:
   void SetUp() override {
-    REQUIRE_TEST_SERVER();
-    clinic_ = std::make_unique<TestClinicSchema>();
-    folder_.UseClinic(*clinic_);
+    ToolFixture::SetUp();
+    if (IsSkipped()) return;
     qputenv("ZN_NONINTERACTIVE", "1");
-    UseToolConnection(QStringLiteral("KOVAConfigTest"));
     Sql("INSERT INTO WQMULTICODE VALUES (1, 0, 1, '치과', 1), (1, 0, 2, '내과', 1), (1, 0, 3, '순환기', 1),"
         "(2, 1, 1, '치아', 1), (2, 2, 3, '독감', 1), (2, 3, 7, '심장', 1);"
         "INSERT INTO WQLIBMAIN VALUES ('PANEL1',1,'진료안내'),('PANEL1',2,'건강상식');"
@@ -103,11 +101,8 @@ class ChannelEditorTest : public testing::Test {
     WriteFile(Folders::System() + "/KOVA.ini", "[HOSINFO]\r\nYOYANGNUM=11100001\r\n");
     WriteFile(Folders::System() + "/MRO2000.ini", "[ISINTERNET]\r\nDO NOT CHECK INTERNET=1\r\n");
 
-    data_ = std::make_unique<TDmZnToolData>();
-    data_->SetPanelKey(QStringLiteral("PANEL1"));
     device_ = std::make_unique<TZnConfig>(*data_);
     service_ = std::make_unique<TContentService>();
-    ClearShownMessages();
     names_.clear();
     questions_.clear();
     answers_.clear();
@@ -125,11 +120,8 @@ class ChannelEditorTest : public testing::Test {
     editor_.reset();
     service_.reset();
     device_.reset();
-    data_.reset();
-    UseToolConnection(QString());
-    clinic_.reset();
+    ToolFixture::TearDown();
   }
-  QString Sql(const QString& sql) const { return clinic_->Sql(sql); }
   QString Kova() const { return share_.path() + "/KOVA"; }
 
   TfrmZnNConfig& Open() {
@@ -179,11 +171,8 @@ class ChannelEditorTest : public testing::Test {
     return false;
   }
 
-  TestProductFolder folder_;
-  std::unique_ptr<TestClinicSchema> clinic_;
   QTemporaryDir share_, maker_;
   QByteArray makerVideo_;
-  std::unique_ptr<TDmZnToolData> data_;
   std::unique_ptr<TZnConfig> device_;
   std::unique_ptr<TContentService> service_;
   std::unique_ptr<TfrmZnNConfig> editor_;
