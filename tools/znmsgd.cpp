@@ -4,13 +4,13 @@
 // It speaks one frame layout, chosen at start. One line per event goes to
 // standard error.
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QHostAddress>
 #include <QStringList>
 #include <cstdio>
 
 #include "platform/TerminationSignals.h"
 #include "tools/MsgServer.h"
+#include "tools/ServerLog.h"
 
 namespace {
 
@@ -22,14 +22,6 @@ const char* const kUsageText =
     "  --port     TCP port (default 110 for fixed, 7447 for prefixed; 0 picks a free one)\n"
     "  --listen   address to listen on (default 0.0.0.0)\n"
     "  --quiet    no line per event, only the start and errors\n";
-
-void PrintLine(const QString& line) {
-  const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-                           QLatin1Char(' ') + line + QLatin1Char('\n'))
-                              .toUtf8();
-  std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
-  std::fflush(stderr);
-}
 
 int Usage(const char* problem) {
   if (problem) std::fprintf(stderr, "znmsgd: %s\n", problem);

@@ -35,6 +35,19 @@
 
 namespace {
 
+// The programs' environment: this test's product folder, its X display, no sound.
+QProcessEnvironment PanelEnvironment(const TestProductFolder& folder, const TestDisplay& display) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("MRO2000_HOME", folder.Base());
+  env.insert("ZN_SYSTEM_DIR", folder.System());
+  env.insert("XDG_RUNTIME_DIR", folder.Runtime());
+  env.insert("ZN_HOST_ADDRESSES", "127.0.0.1");
+  env.insert("DISPLAY", display.Display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("ZN_AUDIO_SINK", "fakesink sync=true");
+  return env;
+}
+
 TEST(ToolAndPanel, ASavedScreenChangeReachesTheRunningPanel) {
   REQUIRE_TEST_SERVER();
   TestDisplay display;
@@ -58,14 +71,7 @@ TEST(ToolAndPanel, ASavedScreenChangeReachesTheRunningPanel) {
   ASSERT_TRUE(TfmDirShare::SaveShareDir(share.path()));
   Registry::WriteString("SOFTWARE\\Norvel\\KOVA", "ContentServiceUrl", QString());
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("MRO2000_HOME", folder.Base());
-  env.insert("ZN_SYSTEM_DIR", folder.System());
-  env.insert("XDG_RUNTIME_DIR", folder.Runtime());
-  env.insert("ZN_HOST_ADDRESSES", "127.0.0.1");
-  env.insert("DISPLAY", display.Display());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("ZN_AUDIO_SINK", "fakesink sync=true");
+  const QProcessEnvironment env = PanelEnvironment(folder, display);
   Program server(ZN_ZNMSGD_BINARY, {"--listen", "127.0.0.1", "--port", QString::number(port)}, env);
   ASSERT_TRUE(server.WaitFor("listening")) << server.Output().toStdString();
   Program panel(ZN_PANEL_BINARY, {}, env);
@@ -139,14 +145,7 @@ TEST(ToolAndPanel, AChannelComposedDownloadedAndPutOnAirPlaysOnThePanel) {
   internet.write("[ISINTERNET]\nDO NOT CHECK INTERNET=1\n");
   internet.close();
 
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("MRO2000_HOME", folder.Base());
-  env.insert("ZN_SYSTEM_DIR", folder.System());
-  env.insert("XDG_RUNTIME_DIR", folder.Runtime());
-  env.insert("ZN_HOST_ADDRESSES", "127.0.0.1");
-  env.insert("DISPLAY", display.Display());
-  env.insert("QT_QPA_PLATFORM", "xcb");
-  env.insert("ZN_AUDIO_SINK", "fakesink sync=true");
+  const QProcessEnvironment env = PanelEnvironment(folder, display);
   Program web(ZN_KOVAWEB_BINARY, {"--port", "0", "--quiet", "--content", maker.path()}, env);
   const QString line = web.WaitForLine("listening on");
   ASSERT_FALSE(line.isEmpty()) << web.Output().toStdString();

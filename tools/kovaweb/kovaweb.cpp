@@ -3,13 +3,13 @@
 // tool. The first line on standard output names the port; one line per
 // request goes to standard error.
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QStringList>
 #include <cstdio>
 
 #include "platform/TerminationSignals.h"
 #include "tools/kovaweb/KovaWeb.h"
+#include "tools/ServerLog.h"
 
 namespace {
 
@@ -31,14 +31,6 @@ const char* const kUsageText =
     "  --read-timeout-ms N   time a client has to send its request (default 10000)\n"
     "  --max-connections N   connections served at once (default 256)\n"
     "  --quiet               no line per request\n";
-
-void PrintLine(const QString& line) {
-  const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) +
-                           QLatin1Char(' ') + line + QLatin1Char('\n'))
-                              .toUtf8();
-  std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
-  std::fflush(stderr);
-}
 
 int Usage(const QString& problem) {
   if (!problem.isEmpty()) std::fprintf(stderr, "kovaweb: %s\n", problem.toUtf8().constData());
