@@ -763,9 +763,9 @@ int TfrmZnNConfig::DownloadMarkX() const { return grdBroadList->columnWidth(1); 
 
 void TfrmZnNConfig::btnDownloadClick() {
   if (ChannelList == nullptr) return;
-  std::vector<TAContent*> missing;
+  std::vector<const TAContent*> missing;
   for (int n = 0; n < ChannelList->Count(); ++n)
-    if (TAContent* c = ChannelList->GetSelected(n); c != nullptr && !c->HasVideo) missing.push_back(c);
+    if (const TAContent* c = ChannelList->GetSelected(n); c != nullptr && !c->HasVideo) missing.push_back(c);
   Download(missing);
 }
 
@@ -774,11 +774,11 @@ void TfrmZnNConfig::BroadListMouseUp(QPoint point) {
   const TAContent* content = ChannelList && row >= 1 ? ChannelList->GetSelected(row - 1) : nullptr;
   if (content != nullptr && !content->HasVideo && std::abs(point.x() - DownloadMarkX()) <= kMarkReach &&
       !Downloading())
-    Download({const_cast<TAContent*>(content)});
+    Download({content});
   SetActiveSide(1);
 }
 
-void TfrmZnNConfig::Download(const std::vector<TAContent*>& contents) {
+void TfrmZnNConfig::Download(const std::vector<const TAContent*>& contents) {
   if (contents.empty() || Downloading()) return;
   const QString base = service_ ? service_->BaseUrl() : QString();
   if (base.isEmpty() || !KovaWeb::IsOnline()) {

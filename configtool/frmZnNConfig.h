@@ -145,7 +145,7 @@ class TfrmZnNConfig : public QWidget {
   void FillChannel();
   void UpdateDownloadButton();
   // Starts downloads of these channel contents.
-  void Download(const std::vector<TAContent*>& contents);
+  void Download(const std::vector<const TAContent*>& contents);
   // Marks every content of the package folder as having its video again.
   void VideoArrived(const QString& folder);
   void ReloadChannelNames(int select);
