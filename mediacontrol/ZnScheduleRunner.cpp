@@ -13,6 +13,7 @@ TZnScheduleRunner::TZnScheduleRunner(const TZnScheduleList& list, QObject* paren
 void TZnScheduleRunner::Start() {
   Seconds = 0;
   CurrentSlot = -1;
+  hold_ = 0;
   ticksDone_ = 0;
   clock_.start();
   timer_.start();
@@ -21,10 +22,15 @@ void TZnScheduleRunner::Start() {
 void TZnScheduleRunner::Stop() {
   Seconds = 0;
   CurrentSlot = -1;
+  hold_ = 0;
   timer_.stop();
 }
 
 int TZnScheduleRunner::Step() {
+  if (hold_ > 0) {
+    --hold_;
+    return -1;
+  }
   ++Seconds;
   if (list_.TotalSeconds() < Seconds) {
     Seconds = 0;

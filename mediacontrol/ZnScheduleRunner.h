@@ -3,7 +3,9 @@
 // the pass, and when the count reaches a slot other than the current one the
 // slot is due. A pass lasts the slots' total plus one second, then starts
 // again; a single slot is due again at every new pass. A clip inserted into
-// the running slot makes it last that much longer (Extend).
+// the running slot makes it last that much longer (Extend): the count holds
+// still for that many ticks, so the next slot is due that much later and no
+// earlier slot comes back.
 //
 // The timer's ticks are counted against a monotonic clock: a tick that the
 // timer dropped while the program was busy (a hung database, a slow start of
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <algorithm>
 
 class TZnScheduleList;
 
@@ -27,7 +30,7 @@ class TZnScheduleRunner : public QObject {
   bool IsRunning() const { return timer_.isActive(); }
   // One second (called directly by tests and benchmarks).
   void Tick();
-  void Extend(int seconds) { Seconds -= seconds; }
+  void Extend(int seconds) { hold_ += std::max(seconds, 0); }
   // The length of a tick in ms (1000; shorter only to run a schedule fast).
   void SetTickMs(int ms) { timer_.setInterval(ms); }
 
@@ -47,4 +50,5 @@ class TZnScheduleRunner : public QObject {
   QTimer timer_;
   QElapsedTimer clock_;
   qint64 ticksDone_ = 0;
+  int hold_ = 0;  // ticks the count still stands still for
 };

@@ -269,6 +269,35 @@ TEST_F(ScheduleTest, DiseaseClipGoesAfterThePackageAndDelaysTheNextSlot) {
   EXPECT_EQ(bar.ChannelList.size(), 1);
 }
 
+// Extending the running slot, whichever it is, delays every later slot by the
+// extension and brings no earlier slot back (the count is not wound back).
+TEST(ScheduleRunner, AnExtendedSlotDelaysTheLaterSlotsOnly) {
+  TZnScheduleList list;
+  for (int i = 0; i < 3; ++i) {
+    TZnSchedule slot;
+    slot.Seconds = 20;
+    list.Add(slot);
+  }
+  const auto run = [&list](int extendAt) {
+    TZnScheduleRunner runner(list);
+    Due due;
+    int tick = 0;
+    QObject::connect(&runner, &TZnScheduleRunner::SlotDue, [&](int index) { due.append({tick, index}); });
+    for (tick = 1; tick <= 150; ++tick) {
+      runner.Tick();
+      if (tick == extendAt) runner.Extend(30);
+    }
+    return due;
+  };
+  const Due plain = run(-1);
+  for (const int at : {10, 30, 50}) {  // in slot 0, 1 and 2
+    Due expected;
+    for (const auto& [tick, slot] : plain)
+      if (tick + (tick > at ? 30 : 0) <= 150) expected.append({tick + (tick > at ? 30 : 0), slot});
+    EXPECT_EQ(run(at), expected) << "extended at tick " << at;
+  }
+}
+
 TEST_F(ScheduleTest, RefreshAndTheMenuSwitchToTheActiveSchedule) {
   Start();
   controler_->ToggleSchedule();  // no schedule: said, nothing runs
