@@ -402,6 +402,8 @@ void TfrmDMain::PanelChoiceChanged(int index) {
 
 void TfrmDMain::SwitchPanel(const QString& panelKey) {
   data_.SetPanelKey(panelKey);
+  // The start page, the check list and the portal speak for this panel's institution.
+  InstitutionNumber = data_.GetInstitutionNumber(panelKey);
   znConfig_->LoadDevices();
   wqConfig_->SetDefaults();
   wqConfig_->Load(data_);

@@ -851,7 +851,8 @@ void TfrmView::RefreshPreview() {
   AdvPanel->SetCaption(MemoText(MemoAdvText));
   AdvPanel->SetScrollValue(TBarAdvSpeed->value());
   AdvPanel->SetEnabled(true);
-  LoadAdvBackground(FileNamePart(config_->AdvBackImage));
+  // The picture chosen in the editor, saved or not.
+  LoadAdvBackground(EditAdvImage->text());
 }
 
 // ---------------------------------------------------------------- rooms

@@ -196,6 +196,7 @@ TEST_F(ToolWindowTest, PanelSwitchAndChoiceDialog) {
     main->cbPoly->setCurrentIndex(1);
     emit main->cbPoly->activated(1);
     EXPECT_EQ(data_->PanelKey, QStringLiteral("PANEL2"));
+    EXPECT_EQ(main->InstitutionNumber, QStringLiteral("22200002"));
     EXPECT_EQ(main->Child(TToolChild::Screen), nullptr);
   }
 
