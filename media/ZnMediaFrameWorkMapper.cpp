@@ -203,19 +203,18 @@ int TZnMediaFrameWorkMapper::ResizeToWindow(quintptr handle) {
 QString TZnMediaFrameWorkMapper::FindBestDeviceMatch(const QString& name) {
   const int count = DeviceCount(6);
   double best = 0;
-  int bestIndex = 0;
-  QString info, device;
+  QString info, device, bestDevice;
   for (int index = 0; index < count; ++index) {
     DeviceInfo(6, index, info, device);
+    if (index == 0) bestDevice = device;  // the first one when none is alike
     if (device.isEmpty()) continue;
     const double score = NameSimilarity(device, name, false);
     if (score > best) {
       best = score;
-      bestIndex = index;
+      bestDevice = device;
     }
   }
-  DeviceInfo(6, bestIndex, info, device);
-  return device;
+  return bestDevice;
 }
 
 double TZnMediaFrameWorkMapper::NameSimilarity(const QString& a, const QString& b, bool caseSensitive) {

@@ -64,10 +64,6 @@ GstElement* Make(const char* factory, const char* name = nullptr) {
 
 TZnTVPlayer::TZnTVPlayer(QObject* parent) : TZnMediaPlayer(parent) {
   PinCategory = pcPreview;
-  if (GstSupport::Ready()) {
-    VideoDevices.FillFromCategory(dcVideoInput);
-    AudioDevices.FillFromCategory(dcAudioInput);
-  }
   State = 0;
 }
 
@@ -91,6 +87,10 @@ bool TZnTVPlayer::Open(QWidget* videoOwner) {
     if (TZnVideoOutput* output = Output()) output->hide();
     return true;
   }
+  // The capture devices, looked for when the card is used (not with the
+  // receiver), so that a card plugged in since the last open is found.
+  VideoDevices.FillFromCategory(dcVideoInput);
+  AudioDevices.FillFromCategory(dcAudioInput);
   if (!BindDevice(Config ? Config->VideoDevice : QString(), VideoDevices)) {
     ShowOpenError(ActivateFailedText());
     return false;

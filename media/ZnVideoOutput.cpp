@@ -132,14 +132,16 @@ void TZnVideoOutput::SetKeepAspect(bool keep) {
 void TZnVideoOutput::paintEvent(QPaintEvent*) {
   if (videoOn_) return;
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);
-  if (image_.isNull()) return;
   QRect target = rect();
-  if (keepAspect_) {
+  if (!image_.isNull() && keepAspect_) {
     QSize size = image_.size();
     size.scale(target.size(), Qt::KeepAspectRatio);
     target = QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
   }
+  // Black only where the frame leaves room: a frame scaled to the area
+  // (borders included) covers it, and is written once.
+  if (image_.isNull() || target != rect()) painter.fillRect(rect(), Qt::black);
+  if (image_.isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(target, image_);
 }
