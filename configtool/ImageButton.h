@@ -21,8 +21,6 @@ class TImageButton : public QWidget {
   std::function<void(QObject* sender, Qt::MouseButton button, QPoint point)> OnMouseDown;
   // Draws the picture stretched over the whole button instead of its own size.
   bool Stretch = false;
-  bool IsOver() const { return over_; }
-  bool IsPressed() const { return pressed_; }
   // Raises OnClick as a click would.
   void Click();
 

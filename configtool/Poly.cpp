@@ -41,7 +41,6 @@ TPloyForm::TPloyForm(TDmZnToolData& data, QWidget* parent) : QDialog(parent), da
   FillGrid();
 }
 
-void TPloyForm::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
 
 void TPloyForm::FillGrid() {
   grdPCList->setRowCount(0);

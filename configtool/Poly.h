@@ -21,9 +21,6 @@ class TPloyForm : public QDialog {
   // Chooses the current row (the button and double-click).
   void ChooseCurrent();
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void FillGrid();
   TDmZnToolData& data_;

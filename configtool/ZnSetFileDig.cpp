@@ -12,7 +12,6 @@ const char* const TZnSetFileDig::Filter =
     "미디어 파일(모든 유형)|*.mpeg; *.mpg; *.avi; *.wmv; *.asf; *.wma; *.bmp; *.jpg; *.gif; *.swf|동영상 "
     "파일(MPEG)|*.mpeg; *.mpg|비디오 파일(AVI)|*.avi; *.wmv|윈도우 미디어|*.asf; *.wma; *.wmv|플래시 "
     "파일|*.swf|이미지 파일|*.bmp; *.jpg; *.gif|";
-const char* const TZnSetFileDig::DefaultExtension = "*.mpeg; *.mpg; *.avi; *.wmv; *.asf; *.wma; *.bmp; *.jpg; *.gif; *.swf";
 
 namespace {
 const QString kKovaKey = QStringLiteral("SOFTWARE\\Norvel\\KOVA");

@@ -8,7 +8,6 @@ class TZnSetFileDig {
  public:
   static const char* const Title;             // "동영상 파일 선택"
   static const char* const Filter;            // the filter in its stored "name|patterns|" form
-  static const char* const DefaultExtension;
 
   void SetInitialDir(const QString& folder) { initialDir_ = folder; }
   QString InitialDir() const { return initialDir_; }

@@ -1,6 +1,5 @@
 #include "configtool/frmImagePool.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <memory>
 #include <stdexcept>
@@ -24,7 +23,6 @@ TImagePool& TImagePool::Instance() {
   return *Pool();
 }
 
-bool TImagePool::Exists() { return Pool() != nullptr; }
 void TImagePool::Free() { Pool().reset(); }
 
 bool TImagePool::Has(const QString& name) const { return QFileInfo::exists(PathOf(name)); }
@@ -33,11 +31,4 @@ QPixmap TImagePool::Picture(const QString& name) const {
   QPixmap pixmap(PathOf(name));
   if (pixmap.isNull()) throw std::runtime_error("no picture named " + name.toStdString());
   return pixmap;
-}
-
-QStringList TImagePool::Names() const {
-  QStringList names;
-  for (const QString& file : QDir(QStringLiteral(":/tool")).entryList(QDir::Files))
-    names << QFileInfo(file).completeBaseName();
-  return names;
 }

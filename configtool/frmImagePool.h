@@ -5,20 +5,17 @@
 // window closes.
 #include <QPixmap>
 #include <QString>
-#include <QStringList>
 
 class TImagePool {
  public:
   // The pool, created on first use.
   static TImagePool& Instance();
-  static bool Exists();
   static void Free();
 
   // The named picture; throws std::runtime_error when the pool has none of
   // that name.
   QPixmap Picture(const QString& name) const;
   bool Has(const QString& name) const;
-  QStringList Names() const;
 
  private:
   TImagePool();
