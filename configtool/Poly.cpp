@@ -8,6 +8,7 @@
 
 #include "configtool/ZnToolData.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/MessageBox.h"
 
 TPloyForm::TPloyForm(TDmZnToolData& data, QWidget* parent) : QDialog(parent), data_(data) {
   setObjectName(QStringLiteral("PloyForm"));
@@ -64,7 +65,7 @@ void TPloyForm::ChooseCurrent() {
 bool ChoosePanel(TDmZnToolData& data, QWidget* parent) {
   return data.SelectPanel([parent](TDmZnToolData& d) {
     // An unattended run cannot answer the dialog: no panel is chosen.
-    if (qEnvironmentVariable("ZN_NONINTERACTIVE") == QLatin1String("1")) return;
+    if (!IsInteractive()) return;
     TPloyForm form(d, parent);
     form.exec();
   });

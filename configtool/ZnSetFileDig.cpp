@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "platform/Registry.h"
+#include "platform/MessageBox.h"
 
 const char* const TZnSetFileDig::Title = "동영상 파일 선택";
 const char* const TZnSetFileDig::Filter =
@@ -43,8 +44,7 @@ bool TZnSetFileDig::Execute() {
     fileName_ = Chooser()(initialDir_);
     return true;
   }
-  if (qgetenv("ZN_NONINTERACTIVE") == "1" || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
-    return true;  // nobody to choose: nothing chosen
+  if (!IsInteractive()) return true;  // nobody to choose: nothing chosen
   const QStringList files = QFileDialog::getOpenFileNames(nullptr, QString::fromUtf8(Title), initialDir_, QtFilter(),
                                                           nullptr, QFileDialog::DontUseNativeDialog);
   if (!files.isEmpty()) fileName_ = files.first();

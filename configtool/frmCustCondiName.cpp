@@ -12,6 +12,7 @@
 #include "configtool/ImageButton.h"
 #include "configtool/frmImagePool.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/MessageBox.h"
 
 TCustCondiName* CustCondiName = nullptr;
 
@@ -19,9 +20,6 @@ namespace {
 std::function<QString(const QString&, const QString&)>& Answerer() {
   static std::function<QString(const QString&, const QString&)> answerer;
   return answerer;
-}
-bool NonInteractive() {
-  return qgetenv("ZN_NONINTERACTIVE") == "1" || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr;
 }
 // A plain picture with a caption, used when the pool lacks the named one.
 QPixmap PlainButton(const QString& caption, QColor color) {
@@ -103,7 +101,7 @@ void TCustCondiName::AskName(QString& name, const QString& title, const QString&
     name = Answerer()(title, label);
     return;
   }
-  if (NonInteractive()) return;  // nobody to answer: cancelled
+  if (!IsInteractive()) return;  // nobody to answer: cancelled
   edCustCondiName->clear();
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->geometry().center() - rect().center());

@@ -42,11 +42,6 @@ void Line(const QString& text) {
   std::fflush(stderr);
 }
 
-bool Interactive() {
-  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-         qEnvironmentVariable("ZN_NONINTERACTIVE") != QLatin1String("1");
-}
-
 void Close(const QString& operation, const char* why) {
   TState& s = State();
   const auto it = s.open.find(operation);
@@ -79,7 +74,7 @@ void Failed(const QString& operation, const QString& text) {
     QObject::connect(box.AutoClose, &QTimer::timeout, [operation] { Close(operation, "timed out"); });
     box.AutoClose->start(s.autoCloseMs);
   }
-  if (!Interactive()) return;
+  if (!IsInteractive()) return;
   QString title = QGuiApplication::applicationDisplayName();
   if (title.isEmpty()) title = QCoreApplication::applicationName();
   QString shown = text;

@@ -35,16 +35,23 @@ void RecordShownMessage(const QString& text) {
   Shown().append(text);
 }
 
-void ShowMessageBox(const QString& text, TMsgIcon icon) {
+void ReportShownText(const QString& text) {
   RecordShownMessage(text);
-
   // The text always goes to standard error too: an unattended PC's log shows
   // what its screen said.
   const QByteArray line = WithLineFeeds(text).toUtf8() + '\n';
   std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
   std::fflush(stderr);
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (app == nullptr || qEnvironmentVariable("ZN_NONINTERACTIVE") == QLatin1String("1")) return;
+}
+
+bool IsInteractive() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+         qEnvironmentVariable("ZN_NONINTERACTIVE") != QLatin1String("1");
+}
+
+void ShowMessageBox(const QString& text, TMsgIcon icon) {
+  ReportShownText(text);
+  if (!IsInteractive()) return;
 
   QMessageBox::Icon boxIcon = QMessageBox::Critical;
   switch (icon) {

@@ -13,3 +13,9 @@ QStringList ShownMessages();
 // Keeps a text shown by another kind of box (the error boxes).
 void RecordShownMessage(const QString& text);
 void ClearShownMessages();
+// Keeps text with the shown messages and writes it to standard error (CR
+// line breaks as LF): what every box does before it shows.
+void ReportShownText(const QString& text);
+// True when a box or dialog may wait for a user: a GUI application, and
+// not ZN_NONINTERACTIVE=1.
+bool IsInteractive();
