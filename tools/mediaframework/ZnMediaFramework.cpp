@@ -311,12 +311,16 @@ class TReceiver {
     }
     if (!pipeline_) return 0;
     // A plain X image sink draws frames as they come: they are scaled to
-    // the window here (an XVideo sink scales them itself).
-    // Caps set anew make the running pipeline negotiate again: only a size
-    // that changed is set.
+    // the window here (an XVideo sink scales them itself). Only a size that
+    // changed is set. A running pipeline is built anew at the new size:
+    // caps changed under a playing X image sink raced with the frames in
+    // flight (a frame of the old size copied into the new one) and stopped
+    // the picture with a stream error.
     if (sizeFilter_) {
       const TSize size = WindowSize(window_);
       if (size.Width > 0 && size.Height > 0 && (size.Width != sized_.Width || size.Height != sized_.Height)) {
+        if (GST_STATE(pipeline_) != GST_STATE_NULL || GST_STATE_PENDING(pipeline_) != GST_STATE_VOID_PENDING)
+          return Start();
         sized_ = size;
         GstCaps* caps = gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, size.Width, "height", G_TYPE_INT, size.Height,
                                             "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
