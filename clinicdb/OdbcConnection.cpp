@@ -8,6 +8,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "clinicdb/ReconnectProbe.h"
 #include "clinicdb/TsQuery.h"
 
 namespace {
@@ -100,19 +101,58 @@ void TOdbcConnection::Connect() {
   ApplyIsolation(db, IsolationLevel);
 }
 
-void TOdbcConnection::ConnectNative(QSqlDatabase& db) {
-  db.setHostName(HostName);
-  db.setPort(Port);
-  db.setDatabaseName(DatabaseName);
-  db.setUserName(UserName);
-  db.setPassword(Password);
+QString TOdbcConnection::NativeOptions() const {
   QStringList options;
   if (LoginTimeout > 0) options << QStringLiteral("connect_timeout=%1").arg(LoginTimeout);
   // libpq option values: no blanks or separators in the program's name.
   QString app = ApplicationName;
   app.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]")));
   if (!app.isEmpty()) options << QStringLiteral("application_name=") + app;
-  db.setConnectOptions(options.join(QLatin1Char(';')));
+  return options.join(QLatin1Char(';'));
+}
+
+std::function<bool()> TOdbcConnection::ProbeAttempt() const {
+  if (!native_) return TReconnectProbe::OdbcAttempt(ConnectionString(true), LoginTimeout);
+  struct Settings {
+    QString Host, Database, User, Password, Options;
+    int Port = 5432;
+    ~Settings() { Password.fill(QLatin1Char('\0')); }
+  };
+  auto settings = std::make_shared<Settings>();
+  settings->Host = HostName;
+  settings->Database = DatabaseName;
+  settings->User = UserName;
+  settings->Password = Password;
+  settings->Options = NativeOptions();
+  settings->Port = Port;
+  return [settings] {
+    // A connection of the calling thread's own, used only there.
+    const QString name = QStringLiteral("ZnProbe%1").arg(connectionCounter.fetch_add(1));
+    bool opened = false;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+      db.setHostName(settings->Host);
+      db.setPort(settings->Port);
+      db.setDatabaseName(settings->Database);
+      db.setUserName(settings->User);
+      db.setPassword(settings->Password);
+      db.setConnectOptions(settings->Options);
+      opened = db.open();
+      db.setPassword(QString());
+      db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+  };
+}
+
+void TOdbcConnection::ConnectNative(QSqlDatabase& db) {
+  db.setHostName(HostName);
+  db.setPort(Port);
+  db.setDatabaseName(DatabaseName);
+  db.setUserName(UserName);
+  db.setPassword(Password);
+  db.setConnectOptions(NativeOptions());
   const std::vector<Sockets::TSocketId> before = Sockets::Connected();
   const bool opened = db.open();
   db.setPassword(QString());  // the driver has it; keep it out of memory that outlives the attempt

@@ -52,9 +52,16 @@ class TOdbcConnection {
   QSqlDatabase Database() const;
   // The ODBC connection string; the password is shown as "***" unless asked.
   QString ConnectionString(bool withPassword = false) const;
+  // One connection attempt with the present settings, made and closed on a
+  // connection of its own, for another thread (the outage probe): through
+  // the driver manager, or through the native client for a native
+  // connection. It holds a copy of the settings, so the connection may change
+  // or go meanwhile.
+  std::function<bool()> ProbeAttempt() const;
 
  private:
   void ConnectNative(QSqlDatabase& db);
+  QString NativeOptions() const;
   QString name_;
   bool native_ = false;
   std::vector<Sockets::TSocketId> sockets_;  // those the connect opened

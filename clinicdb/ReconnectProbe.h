@@ -7,6 +7,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -17,9 +18,20 @@ class TReconnectProbe {
   TReconnectProbe(const TReconnectProbe&) = delete;
   TReconnectProbe& operator=(const TReconnectProbe&) = delete;
 
-  // The server stopped answering: probe with this connection string (with
-  // its password) every intervalMs until it connects.
-  void Begin(const QString& connectionString, int loginTimeoutSec, const QString& reason, int intervalMs = 2000);
+  // One connection attempt, closed again at once; runs on the probe's
+  // thread, so it must not touch the program's own connection.
+  using TAttempt = std::function<bool()>;
+  // An attempt through the ODBC driver manager with this connection string
+  // (with its password).
+  static TAttempt OdbcAttempt(const QString& connectionString, int loginTimeoutSec);
+
+  // The server stopped answering: run attempt every intervalMs until it
+  // connects. Without an attempt every statement tries by itself.
+  void Begin(TAttempt attempt, const QString& reason, int intervalMs = 2000);
+  void Begin(const QString& connectionString, int loginTimeoutSec, const QString& reason, int intervalMs = 2000) {
+    Begin(connectionString.isEmpty() ? TAttempt() : OdbcAttempt(connectionString, loginTimeoutSec), reason,
+          intervalMs);
+  }
   // The program is connected again: the probe stops.
   void End();
   // An outage is on and the probe has not got through yet.
@@ -31,7 +43,7 @@ class TReconnectProbe {
 
  private:
   void Stop();
-  void Run(std::string connectionString, int loginTimeoutSec, int intervalMs);
+  void Run(TAttempt attempt, int intervalMs);
 
   bool active_ = false;
   QString reason_;

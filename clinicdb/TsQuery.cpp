@@ -1,6 +1,7 @@
 #include "clinicdb/TsQuery.h"
 
 #include <QSqlError>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -52,9 +53,9 @@ struct SharedState {
   std::unique_ptr<TDbProvider> provider;
   TOdbcConnection* connection = nullptr;
   long long statements = 0;
-  // The settings of the last connection that worked (with its password),
-  // for the probe while the server is away.
-  QString lastGood;
+  // An attempt with the settings of the last connection that worked (with
+  // its password), for the probe while the server is away.
+  std::function<bool()> lastGood;
   TReconnectProbe probe;
   bool inTransaction = false;
   bool transactionBroken = false;  // a statement of it failed
@@ -76,7 +77,7 @@ void Reconnect(bool serverHung) {
   SharedState& s = Shared();
   if (s.probe.Blocking()) throw EDbError(LostConnectionText(s.probe.Reason()));
   if (!serverHung && s.provider->Connect()) {
-    s.lastGood = s.connection->ConnectionString(true);
+    s.lastGood = s.connection->ProbeAttempt();
     if (s.probe.Active()) {
       s.probe.End();
       NotifyDatabaseState(true, QString());
@@ -92,7 +93,7 @@ void Reconnect(bool serverHung) {
     if (reason.isEmpty()) reason = QStringLiteral("the driver gave no reason");
   }
   const bool started = !s.probe.Active();
-  s.probe.Begin(s.lastGood, DatabaseTimeouts().Login, reason);
+  s.probe.Begin(s.lastGood, reason);
   if (started) NotifyDatabaseState(false, reason);
   throw EDbError(LostConnectionText(reason));
 }
@@ -127,20 +128,59 @@ TtsQuery::~TtsQuery() {
     s.inTransaction = false;
     s.transactionBroken = false;
     s.probe.End();
-    s.lastGood.clear();
+    s.lastGood = nullptr;
     s.provider->DestroyConnection();
     s.connection = nullptr;
     s.provider.reset();
   }
 }
 
+namespace {
+
+// BEGIN, COMMIT or ROLLBACK on the shared connection under the statement time
+// limit. Empty when it worked, else the error; hung tells that the server did
+// not answer in time (its sockets are shut down by then).
+QString RunControl(const char* what, const std::function<bool(QSqlDatabase&)>& call, bool& hung) {
+  SharedState& s = Shared();
+  QSqlDatabase db = s.connection->Database();
+  bool ok = false;
+  ++s.statements;
+  hung = s.connection->RunWatched([&] { ok = call(db); });
+  if (ok && !hung) return QString();
+  QString message = OdbcErrorText(db.lastError());
+  if (hung)
+    message = QStringLiteral("no answer from the database server within %1 s (%2)")
+                  .arg(DatabaseTimeouts().Query)
+                  .arg(message.isEmpty() ? QStringLiteral("connection closed") : message);
+  else if (message.isEmpty())
+    message = QStringLiteral("the driver gave no reason");
+  QueryErrorLog().Write(QStringLiteral("[ExecSQL] ") + message, QString::fromLatin1(what));
+  return message;
+}
+
+}  // namespace
+
 void TtsQuery::StartTransaction() {
   SharedState& s = Shared();
   if (!s.connection) throw EDbError(QStringLiteral("no query object, no connection"));
   if (s.inTransaction) throw EDbError(QStringLiteral("a transaction is already open"));
   if (!s.connection->Connected()) Reconnect(false);
-  QSqlDatabase db = s.connection->Database();
-  if (!db.transaction()) throw EDbError(OdbcErrorText(db.lastError()));
+  const auto begin = [](QSqlDatabase& db) { return db.transaction(); };
+  bool hung = false;
+  QString error = RunControl("BEGIN", begin, hung);
+  if (!error.isEmpty() && (hung || IsConnectionLost(error))) {
+    // Nothing is open yet, so the connection may be made again once; a server
+    // that did not answer is left to the probe.
+    s.connection->Disconnect();
+    Reconnect(hung);
+    ReopenOthers(nullptr);
+    error = RunControl("BEGIN", begin, hung);
+    if (hung) {
+      s.connection->Disconnect();
+      Reconnect(true);
+    }
+  }
+  if (!error.isEmpty()) throw EDbError(error);
   s.inTransaction = true;
   s.transactionBroken = false;
   s.transactionLost = false;
@@ -153,11 +193,19 @@ void TtsQuery::Commit() {
     Rollback();
     throw EDbError(QStringLiteral("a statement of the transaction failed; nothing was written"));
   }
-  QSqlDatabase db = s.connection->Database();
-  const bool ok = db.commit();
-  const QString error = ok ? QString() : OdbcErrorText(db.lastError());
-  if (!ok) {
+  bool hung = false;
+  const QString error = RunControl("COMMIT", [](QSqlDatabase& db) { return db.commit(); }, hung);
+  if (!error.isEmpty()) {
+    // Whether the server wrote it is unknown after a lost answer; the
+    // connection is made again for the next statement either way.
+    if (hung || IsConnectionLost(error)) s.transactionLost = true;
     Rollback();
+    if (hung) {
+      try {
+        Reconnect(true);  // starts the probe: later statements fail at once
+      } catch (const EDbError&) {
+      }
+    }
     throw EDbError(error);
   }
   s.inTransaction = false;
@@ -175,7 +223,18 @@ void TtsQuery::Rollback() {
     s.connection->Disconnect();
     return;
   }
-  if (s.connection->Connected()) s.connection->Database().rollback();
+  if (!s.connection->Connected()) return;
+  bool hung = false;
+  const QString error = RunControl("ROLLBACK", [](QSqlDatabase& db) { return db.rollback(); }, hung);
+  if (error.isEmpty()) return;
+  // The server ends the transaction with the connection.
+  s.connection->Disconnect();
+  if (hung) {
+    try {
+      Reconnect(true);
+    } catch (const EDbError&) {
+    }
+  }
 }
 
 bool TtsQuery::InTransaction() { return Shared().inTransaction; }
@@ -209,7 +268,7 @@ void TtsQuery::Run(LastOp op) {
     throw EDbError(QStringLiteral("the connection of the open transaction is gone"));
   }
   if (!s.connection->Connected()) Reconnect(false);
-  if (s.lastGood.isEmpty()) s.lastGood = s.connection->ConnectionString(true);
+  if (!s.lastGood) s.lastGood = s.connection->ProbeAttempt();
 
   const bool select = op == LastOp::Opened;
   QString text = Text();
@@ -299,7 +358,27 @@ void TtsQuery::First() {
 
 void TtsQuery::Next() {
   if (eof_ || !query_) return;
-  if (query_->next()) {
+  // The native client fetches rows as they are read: a fetch can wait on
+  // the server as a statement does.
+  SharedState& s = Shared();
+  bool more = false;
+  const bool timedOut = s.connection->RunWatched([&] { more = query_->next(); });
+  if (timedOut) {
+    // The rows not read yet are lost with the connection: an error, not a
+    // shorter result.
+    Close();
+    const QString message =
+        QStringLiteral("no answer from the database server within %1 s (fetching rows)").arg(DatabaseTimeouts().Query);
+    QueryErrorLog().Write(QStringLiteral("[Open] ") + message, Text());
+    if (s.inTransaction) {
+      s.transactionBroken = true;
+      s.transactionLost = true;
+      throw EDbError(message);
+    }
+    s.connection->Disconnect();
+    Reconnect(true);  // starts the probe and throws
+  }
+  if (more) {
     ++recNo_;
   } else {
     eof_ = true;

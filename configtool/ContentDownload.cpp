@@ -7,7 +7,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+#include <QStorageInfo>
 #include <QUrlQuery>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
 
 #include "configtool/ContsList.h"
 #include "platform/ErrorBoundary.h"
@@ -56,7 +60,69 @@ const QString kOperation = QStringLiteral("content download");
 constexpr qint64 kReadBufferBytes = 1 << 20;
 QString VideoPath(const QString& folder) { return folder + QLatin1Char('/') + QString::fromLatin1(kVideoFileName); }
 QString PartPath(const QString& folder) { return VideoPath(folder) + QStringLiteral(".part"); }
+
+// Why a write to the part file failed. A full disk shows as a short write
+// that Qt reports without an error text, or as ENOSPC.
+QString WriteFailure(const QFile& file, int error, qint64 wanted, const QString& folder) {
+  const QStorageInfo storage(folder);
+  if (error == ENOSPC || error == EDQUOT || (storage.isValid() && storage.bytesAvailable() < wanted))
+    return QStringLiteral("디스크 공간이 부족하여 영상 파일을 저장하지 못했습니다: %1")
+        .arg(QDir::toNativeSeparators(folder));
+  const QString why = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
+  return QStringLiteral("영상 파일을 쓰지 못했습니다: %1").arg(why);
+}
+
+quint32 LittleEndian32(const QByteArray& bytes, qsizetype at) {
+  return qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at));
+}
+quint32 BigEndian32(const QByteArray& bytes, qsizetype at) {
+  return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(bytes.constData() + at));
+}
+quint64 BigEndian64(const QByteArray& bytes, qsizetype at) {
+  return qFromBigEndian<quint64>(reinterpret_cast<const uchar*>(bytes.constData() + at));
+}
+
 }  // namespace
+
+namespace KovaWeb {
+
+// AVI: the RIFF chunk's length covers the file (padded to an even size).
+// MP4/MOV: the top-level boxes follow each other to the file's end exactly,
+// and the movie box is among them.
+bool IsWholeVideoFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const qint64 size = file.size();
+  const QByteArray head = file.read(12);
+  if (head.size() < 12) return false;
+  if (head.startsWith("RIFF") && head.mid(8, 4) == "AVI ") {
+    const qint64 riff = qint64(LittleEndian32(head, 4)) + 8;
+    return size == riff || size == riff + (riff & 1);
+  }
+  if (head.mid(4, 4) != "ftyp") return false;
+  bool movie = false;
+  qint64 at = 0;
+  while (at < size) {
+    if (!file.seek(at)) return false;
+    const QByteArray box = file.read(16);
+    if (box.size() < 8) return false;
+    qint64 length = BigEndian32(box, 0);
+    if (length == 1) {
+      if (box.size() < 16) return false;
+      const quint64 large = BigEndian64(box, 8);
+      if (large > quint64(size)) return false;
+      length = qint64(large);
+    } else if (length == 0) {
+      length = size - at;  // the last box runs to the end
+    }
+    if (length < 8 || length > size - at) return false;
+    if (box.mid(4, 4) == "moov") movie = true;
+    at += length;
+  }
+  return movie && at == size;
+}
+
+}  // namespace KovaWeb
 
 TContentDownload::TContentDownload(QObject* owner) : QObject(owner), manager_(new QNetworkAccessManager(this)) {}
 
@@ -144,8 +210,11 @@ void TContentDownload::ReadBody() {
   }
   if (reply_->bytesAvailable() <= 0) return;
   const QByteArray chunk = reply_->readAll();
-  if (part_->write(chunk) != chunk.size())
-    return Fail(QStringLiteral("영상 파일을 쓰지 못했습니다: %1").arg(part_->errorString()));
+  errno = 0;
+  if (part_->write(chunk) != chunk.size()) {
+    const int error = errno;
+    return Fail(WriteFailure(*part_, error, chunk.size(), folder_));
+  }
   received_ += chunk.size();
   const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
   if (OnProgress) OnProgress(received_, length.isValid() ? length.toLongLong() : -1);
@@ -169,9 +238,16 @@ void TContentDownload::Finish() {
     return Fail(QStringLiteral("전송이 중간에 끊겼습니다 (%1 / %2 바이트).").arg(received_).arg(length.toLongLong()));
   if (error != QNetworkReply::NoError) return Fail(QStringLiteral("네트워크 오류: %1").arg(reply->errorString()));
   if (received_ == 0) return Fail(QStringLiteral("콘텐츠 서비스가 빈 응답을 보냈습니다."));
+  errno = 0;
   part_->close();
-  if (part_->error() != QFileDevice::NoError)
-    return Fail(QStringLiteral("영상 파일을 쓰지 못했습니다: %1").arg(part_->errorString()));
+  if (part_->error() != QFileDevice::NoError) return Fail(WriteFailure(*part_, errno, 1, folder_));
+  // Without an announced length a close of the connection also ends the
+  // body, whether the server finished or not: the end is sure only for a
+  // chunked body, otherwise the file must prove itself whole.
+  const bool chunked = reply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+  if (!length.isValid() && !chunked && !KovaWeb::IsWholeVideoFile(PartPath(folder_)))
+    return Fail(QStringLiteral("콘텐츠 서비스가 영상의 길이를 알리지 않았고, 받은 %1 바이트는 온전한 영상이 아닙니다.")
+                    .arg(received_));
   // QFile::rename never replaces an existing file: a video that appeared
   // meanwhile stays, and the part is dropped by Release.
   if (!QFile::rename(PartPath(folder_), VideoPath(folder_)) && !QFileInfo::exists(VideoPath(folder_)))

@@ -2,7 +2,8 @@
 // Downloads of a package's missing video ("start.avi") from the content web
 // service into the package's own folder under the share. The file is written
 // as "start.avi.part" and renamed only when the reply was HTTP 200, carried
-// the whole announced length and was not an "@ERR" answer; an existing
+// the whole announced length (without one: a chunked body that ended, or a
+// file whose structure shows it whole) and was not an "@ERR" answer; an existing
 // "start.avi" is never overwritten, and the part file is removed on every
 // failure and on cancel. A transfer that moves no byte for the stall timeout
 // fails. Everything runs on the GUI thread's event loop without blocking it.
@@ -24,6 +25,9 @@ namespace KovaWeb {
 QUrl DownloadUrl(const QString& base, const QString& storedPath);
 // "/kova/Mail_Send.aspx?yoyangNum=" + number (percent-encoded) on base.
 QUrl MailSendUrl(const QString& base, const QString& institutionNumber);
+// Whether the file is a whole AVI or MP4/MOV video by its structure (a cut
+// file fails); for a download whose length the server did not announce.
+bool IsWholeVideoFile(const QString& path);
 }  // namespace KovaWeb
 
 extern const char* const kVideoFileName;  // "start.avi"

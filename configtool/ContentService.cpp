@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <memory>
 
 #include "platform/Cp949.h"
 #include "platform/ErrorBoundary.h"
@@ -77,23 +79,22 @@ bool IsFailureReply(const QString& reply) { return reply.contains(QLatin1String(
 
 TContentService::TContentService(QObject* owner) : QObject(owner), manager_(new QNetworkAccessManager(this)) {}
 
-TContentService::~TContentService() {
-  if (reply_ != nullptr) {
-    reply_->disconnect(this);
-    reply_->abort();
-  }
+TContentService::~TContentService() { Drop(); }
+
+// Stops the running request without a report.
+void TContentService::Drop() {
+  if (reply_ == nullptr) return;
+  QNetworkReply* old = reply_;
+  reply_ = nullptr;
+  old->disconnect(this);
+  old->abort();
+  old->deleteLater();
 }
 
 QString TContentService::BaseUrl() const { return baseUrl_.isEmpty() ? KovaWeb::ServiceUrl() : baseUrl_; }
 
 void TContentService::Get(const QString& path, TDone done) {
-  if (reply_ != nullptr) {
-    QNetworkReply* old = reply_;
-    reply_ = nullptr;
-    old->disconnect(this);
-    old->abort();
-    old->deleteLater();
-  }
+  Drop();
   const QString base = BaseUrl();
   if (base.isEmpty() || !KovaWeb::IsOnline()) {
     QTimer::singleShot(0, this, [done] { RunGuarded(QStringLiteral("content service"), [&] { done(false, QString()); }); });
@@ -101,14 +102,41 @@ void TContentService::Get(const QString& path, TDone done) {
   }
   QNetworkRequest request(QUrl(base + path));
   request.setTransferTimeout(TimeoutMs);
+  // The text as sent: a compressed body could unpack to far more than it took.
+  request.setRawHeader("Accept-Encoding", "identity");
   QNetworkReply* reply = manager_->get(request);
   reply_ = reply;
-  connect(reply, &QNetworkReply::finished, this, [this, reply, done] {
-    if (reply_ == reply) reply_ = nullptr;
+  // Qt's network thread reads no further ahead than this.
+  reply->setReadBufferSize(64 * 1024);
+  auto body = std::make_shared<QByteArray>();
+  // Ends the request as a failure, once, from the reply's or the timer's signal.
+  const auto fail = [this, reply, done](const QString& why) {
+    if (reply_ != reply) return;
+    qWarning("content service: %s", qPrintable(why));
+    Drop();
+    RunGuarded(QStringLiteral("content service"), [&] { done(false, QString()); });
+  };
+  connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply, fail] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > maxBytes_)
+      fail(QStringLiteral("the reply announces %1 bytes, more than %2").arg(length.toLongLong()).arg(maxBytes_));
+  });
+  connect(reply, &QNetworkReply::readyRead, this, [this, reply, body, fail] {
+    if (reply_ != reply) return;
+    body->append(reply->read(std::max<qint64>(0, maxBytes_ + 1 - body->size())));
+    if (body->size() > maxBytes_) fail(QStringLiteral("the reply is longer than %1 bytes").arg(maxBytes_));
+  });
+  QTimer::singleShot(totalMs_, reply, [fail, ms = totalMs_] {
+    fail(QStringLiteral("the reply has not ended within %1 ms").arg(ms));
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, reply, body, done] {
+    if (reply_ != reply) return;
+    reply_ = nullptr;
     reply->deleteLater();
-    const QByteArray body = reply->readAll();
-    const QString text = Cp949::IsValidUtf8(body) ? QString::fromUtf8(body) : Cp949::Decode(body);
-    const bool ok = reply->error() == QNetworkReply::NoError && !KovaWeb::IsFailureReply(text);
+    body->append(reply->read(std::max<qint64>(0, maxBytes_ + 1 - body->size())));
+    const bool tooLong = body->size() > maxBytes_;
+    const QString text = tooLong ? QString() : Cp949::IsValidUtf8(*body) ? QString::fromUtf8(*body) : Cp949::Decode(*body);
+    const bool ok = !tooLong && reply->error() == QNetworkReply::NoError && !KovaWeb::IsFailureReply(text);
     RunGuarded(QStringLiteral("content service"), [&] { done(ok, text); });
   });
 }

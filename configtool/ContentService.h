@@ -42,6 +42,11 @@ class TContentService : public QObject {
  public:
   using TDone = std::function<void(bool ok, const QString& reply)>;
   static constexpr int TimeoutMs = 5000;
+  // A reply is read into memory: one that announces or brings more than this
+  // fails (the pages and lists are a few kB), and so does one that has not
+  // ended within TotalTimeoutMs (a trickle keeps the read timeout from firing).
+  static constexpr qint64 DefaultMaxReplyBytes = 4 << 20;
+  static constexpr int DefaultTotalTimeoutMs = 30000;
 
   explicit TContentService(QObject* owner = nullptr);
   ~TContentService() override;
@@ -55,9 +60,17 @@ class TContentService : public QObject {
   // Base address used instead of the registry value (tests); empty: registry.
   void SetBaseUrl(const QString& url) { baseUrl_ = url; }
   QString BaseUrl() const;
+  void SetLimits(qint64 maxReplyBytes, int totalTimeoutMs) {
+    maxBytes_ = maxReplyBytes;
+    totalMs_ = totalTimeoutMs;
+  }
 
  private:
+  void Drop();
+
   QNetworkAccessManager* manager_;
   QNetworkReply* reply_ = nullptr;
   QString baseUrl_;
+  qint64 maxBytes_ = DefaultMaxReplyBytes;
+  int totalMs_ = DefaultTotalTimeoutMs;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "clinicdb/TsQuery.h"
+#include "configtool/ToolLog.h"
 #include "configtool/ZnToolData.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -270,6 +271,10 @@ bool TContsList::LoadChannel(const QString& name, const QString& shareFolder) {
 bool TContsList::SaveChannel(bool isNew, const QString& name) {
   if (!name.isEmpty()) Name = name;
   if (Name.trimmed().isEmpty()) return false;  // a channel without a name is never written
+  // The message of the write that did not happen, for an error that none of
+  // the steps below has shown (the name check, the transaction's start or
+  // its commit): a failed save never passes silently.
+  QString step = QStringLiteral("INSERT ERROR WQLIBMAIN");
   try {
     if (isNew && !data_.IsChannelNameFree(Name)) {
       ShowMessageBox(QStringLiteral("입력하신 스케쥴 명이 이미 존재 합니다. 다시 입력 하십시오."), TMsgIcon::Information);
@@ -283,8 +288,16 @@ bool TContsList::SaveChannel(bool isNew, const QString& name) {
     contents.reserve(Items.size());
     for (const auto& c : Items) contents.push_back(*c);
     if (!data_.ReplaceChannelContents(id, contents)) return false;
+    step = contents.empty() ? QStringLiteral("DELETE ERROR WQLIBSUBS") : QStringLiteral("INSERT ERROR WQLIBSUB");
     transaction.Commit();
     return true;
+  } catch (const EClaimTakenOver& e) {
+    ShowMessageBox(e.Message(), TMsgIcon::Error);
+    return false;
+  } catch (const EDbError& e) {
+    ToolLog().Write(step, e.Message());
+    ShowMessageBox(step, TMsgIcon::Error);
+    return false;
   } catch (...) {
     return false;
   }

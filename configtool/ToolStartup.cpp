@@ -1,6 +1,8 @@
 #include "configtool/ToolStartup.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <cstdio>
 
 #include "clinicdb/DbLayer.h"
@@ -21,6 +23,7 @@
 
 
 const char* const kToolTitle = "미르온Media환경설정";
+const char* const kToolInstanceName = "KOVAConfig";
 const char* const kNoLocalAddressMessage =
     "PC의 IP를 가져올 수 없습니다.\r\r해당 대리점에 문의 하시기 바랍니다.\r\r프로그램을 종료합니다.";
 const char* const kToolNotSetUpMessage =
@@ -48,6 +51,28 @@ void Report(const QString& text) {
 
 void Info(const char* text) { ShowMessageBox(QString::fromUtf8(text), TMsgIcon::Information); }
 
+// How long the end waits for an unreachable database to give the claim back.
+constexpr int kClaimReleaseWaitMs = 15000;
+
+// Gives the claim back at the end. With the database away the window is gone
+// already and the program waits a little for the database to return (its
+// reconnection probe runs meanwhile); failing that, the claim stays until
+// this PC's next start, which takes its own claim again.
+void GiveBackClaim(TDmZnToolData& data, const QString& pcId) {
+  if (data.ReleaseClaim(pcId)) return;
+  Report(QStringLiteral("the claim could not be removed; waiting up to %1 s for the database")
+             .arg(kClaimReleaseWaitMs / 1000));
+  QDeadlineTimer deadline(kClaimReleaseWaitMs);
+  while (!deadline.hasExpired()) {
+    QThread::msleep(500);
+    if (data.ReleaseClaim(pcId)) {
+      Report(QStringLiteral("the claim was removed"));
+      return;
+    }
+  }
+  Report(QStringLiteral("the claim of %1 stays; the next start of this PC takes it again").arg(pcId));
+}
+
 // Steps from the data module on, with the instance name held.
 int RunHoldingInstance(TSingleInstance& instance, const QString& argKey) {
   TDmZnToolData data;
@@ -71,7 +96,7 @@ int RunHoldingInstance(TSingleInstance& instance, const QString& argKey) {
   }
   if (claim.State != TClaimState::Claimed) return kToolRefused;
   // From here every way out gives the claim back, unless another PC took it.
-  const auto releaseClaim = [&data, &localPcId] { data.ReleaseClaim(localPcId); };
+  const auto releaseClaim = [&data, &localPcId] { GiveBackClaim(data, localPcId); };
 
   if (!data.CheckPanelTables()) {
     Info(kToolNotSetUpMessage);
@@ -132,10 +157,15 @@ int RunConfigTool(int argc, char** argv) {
   GetWebService(QStringLiteral("1"));
   try {
     if (!StartDatabase(true)) return kToolRefused;
-    TSingleInstance instance(QString::fromUtf8(kToolTitle));
+    // A short name: the instance's socket lives in the runtime folder, and a
+    // socket path is limited to about a hundred bytes (the percent-encoded
+    // title alone took 68).
+    TSingleInstance instance(QString::fromLatin1(kToolInstanceName));
     if (!instance.TryAcquire()) {
-      instance.RaiseOther();
-      Report(QStringLiteral("already running; the other window was raised"));
+      if (instance.RaiseOther())
+        Report(QStringLiteral("already running; the other window was raised"));
+      else
+        Report(QStringLiteral("already running; the other window did not answer"));
       return kToolOk;
     }
     return RunHoldingInstance(instance, argKey);

@@ -4,7 +4,8 @@
 // window and the message loop; at the end the claim is given back.
 #include <QString>
 
-extern const char* const kToolTitle;  // "미르온Media환경설정": application title and instance name
+extern const char* const kToolTitle;         // "미르온Media환경설정": application title
+extern const char* const kToolInstanceName;  // "KOVAConfig": the single-instance name
 extern const char* const kNoLocalAddressMessage;
 extern const char* const kToolNotSetUpMessage;
 extern const char* const kNoPanelChosenMessage;

@@ -1,5 +1,7 @@
 #include "configtool/ZnToolData.h"
 
+#include <optional>
+
 #include "clinicdb/DbLayer.h"
 #include "clinicdb/TextHelpers.h"
 #include "configtool/ToolLog.h"
@@ -14,7 +16,48 @@ QString N(int value) { return QString::number(value); }
 
 void UseToolConnection(const QString& program) { UseNativePostgreSql(program); }
 
-TToolTransaction::TToolTransaction() { TtsQuery::StartTransaction(); }
+namespace {
+// The data module that holds the single-user claim, for the check of every
+// write transaction.
+const TDmZnToolData* claimHolder = nullptr;
+
+QString ClaimFilter() {
+  return QStringLiteral(" WHERE SETUPSECT =") + Q(kClaimSect) + QStringLiteral(" AND SETUPUSER = ") + Q(kZaduzu);
+}
+
+// Inside the open transaction: refuses when another PC holds the claim now.
+void CheckClaim() {
+  if (claimHolder == nullptr || claimHolder->ClaimedBy().isEmpty()) return;
+  TtsQuery query;
+  query.SQL = QStringList{QStringLiteral("SELECT SETUPVALUE FROM WQOPTION") + ClaimFilter() + QStringLiteral("; ")};
+  query.OpenQuery();
+  const QString holder = query.Eof() ? QString() : query.Fields(0).AsString();
+  query.Close();
+  // No claim at all: nobody else edits; the claim of this PC is kept.
+  if (!holder.isEmpty() && holder != claimHolder->ClaimedBy()) throw EClaimTakenOver(holder);
+}
+}  // namespace
+
+QString ClaimTakenOverMessage(const QString& holder) {
+  return QStringLiteral("현재 ") + holder + QStringLiteral("에서 미르온Media환경설정을 사용중입니다.\r\r") +
+         QStringLiteral("변경한 내용을 저장하지 않았습니다.");
+}
+
+EClaimTakenOver::EClaimTakenOver(const QString& holder) : EDbError(ClaimTakenOverMessage(holder)), Holder(holder) {}
+
+TToolTransaction::TToolTransaction() {
+  TtsQuery::StartTransaction();
+  try {
+    CheckClaim();
+  } catch (const EClaimTakenOver& e) {
+    TtsQuery::Rollback();
+    ToolLog().Write(QStringLiteral("write refused"), e.Message());
+    throw;
+  } catch (...) {
+    TtsQuery::Rollback();
+    throw;
+  }
+}
 
 TToolTransaction::~TToolTransaction() {
   if (open_) TtsQuery::Rollback();
@@ -63,13 +106,17 @@ void TDmZnToolData::Fail(const QString& message, const QString& detail) {
 bool TDmZnToolData::Atomically(const std::function<void()>& body, const QString* step) {
   const bool own = !TtsQuery::InTransaction();
   try {
-    if (own) TtsQuery::StartTransaction();
+    std::optional<TToolTransaction> transaction;
+    if (own) transaction.emplace();
     body();
-    if (own) TtsQuery::Commit();
+    if (own) transaction->Commit();
     return true;
+  } catch (const EClaimTakenOver& e) {
+    OptionQuery.Close();
+    ShowMessageBox(e.Message(), TMsgIcon::Error);
+    return false;
   } catch (const EDbError& e) {
     OptionQuery.Close();
-    if (own) TtsQuery::Rollback();
     Fail(*step, e.Message());
     return false;
   }
@@ -390,12 +437,6 @@ void TDmZnToolData::FindCodes(const QString& text, QStringList& list) {
 // ---------------------------------------------------------------------------
 // The single-user claim
 
-namespace {
-QString ClaimFilter() {
-  return QStringLiteral(" WHERE SETUPSECT =") + Q(kClaimSect) + QStringLiteral(" AND SETUPUSER = ") + Q(kZaduzu);
-}
-}  // namespace
-
 QString TDmZnToolData::ReadClaim() {
   OpenRows(QStringLiteral("SELECT SETUPVALUE FROM WQOPTION") + ClaimFilter() + QStringLiteral("; "));
   const QString value = OptionQuery.Eof() ? QString() : OptionQuery.Fields(0).AsString();
@@ -453,6 +494,8 @@ TClaimResult TDmZnToolData::TakeOverClaim(const QString& pcId, const QString& co
       ToolLog().Write(QStringLiteral("claim taken over from ") + holder, pcId);
     result.State = TClaimState::Claimed;
     result.Holder = pcId;
+    claimedBy_ = pcId;
+    claimHolder = this;
   } catch (const EDbError& e) {
     OptionQuery.Close();
     ToolLog().Write(QStringLiteral("claim"), e.Message());
@@ -462,7 +505,14 @@ TClaimResult TDmZnToolData::TakeOverClaim(const QString& pcId, const QString& co
   return result;
 }
 
+TDmZnToolData::~TDmZnToolData() {
+  if (claimHolder == this) claimHolder = nullptr;
+}
+
 bool TDmZnToolData::ReleaseClaim(const QString& pcId) {
+  // The tool is ending: its last writes are done.
+  if (claimHolder == this) claimHolder = nullptr;
+  claimedBy_.clear();
   try {
     Exec(QStringLiteral("DELETE FROM WQOPTION") + ClaimFilter() + QStringLiteral(" AND SETUPVALUE = ") + Q(pcId));
     return true;

@@ -26,7 +26,19 @@
 // candidate logins as for the panel.
 void UseToolConnection(const QString& program = QStringLiteral("KOVAConfig"));
 
+// Another PC took the single-user claim over from this tool: its writes are
+// refused. The message names that PC.
+class EClaimTakenOver : public EDbError {
+ public:
+  explicit EClaimTakenOver(const QString& holder);
+  QString Holder;
+};
+// "현재 " + pcId + "에서 미르온Media환경설정을 사용중입니다.\r\r변경한 내용을 저장하지 않았습니다."
+QString ClaimTakenOverMessage(const QString& holder);
+
 // A transaction on the shared connection, rolled back unless committed.
+// While this process holds the single-user claim, the transaction first
+// checks that the claim still names this PC (EClaimTakenOver otherwise).
 class TToolTransaction {
  public:
   TToolTransaction();  // throws EDbError
@@ -125,6 +137,11 @@ class TDmZnToolData : public TDmZnData {
   // Removes the claim when it is this PC's (a claim another PC took over
   // stays); false on a database error.
   bool ReleaseClaim(const QString& pcId);
+  // The PC whose claim this data module holds (after ClaimTool or
+  // TakeOverClaim); empty when none. Its writes check the claim first.
+  const QString& ClaimedBy() const { return claimedBy_; }
+
+  ~TDmZnToolData();
 
   // Lookups.
   QString GetPcAddress(const QString& pcId);  // PCINFO.IPADDR; empty when none
@@ -141,6 +158,7 @@ class TDmZnToolData : public TDmZnData {
   bool SelectPanel(const std::function<void(TDmZnToolData&)>& choose);
 
  private:
+  QString claimedBy_;
   QString KeyText() const;
   void OpenRows(const QString& statement);
   void Exec(const QString& statement);

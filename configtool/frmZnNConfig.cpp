@@ -108,11 +108,27 @@ class TGridDelegate : public QStyledItemDelegate {
 
 QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 
-// A text file written on a Windows PC: UTF-8 when it is valid UTF-8, CP949 otherwise.
+// A description is a few lines; only its start is read, so a huge file
+// neither fills the memory nor holds up the window.
+constexpr qint64 kDescriptionBytes = 16 * 1024;
+
+// The start of a text file written on a Windows PC: UTF-8 when it is valid
+// UTF-8, CP949 otherwise. A file cut at the limit ends with its last whole
+// line (a line break is never part of a multi-byte character in either).
 QString ReadText(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QString();
-  const QByteArray bytes = file.readAll();
+  QByteArray bytes = file.read(kDescriptionBytes);
+  if (!file.atEnd()) {
+    const qsizetype lastBreak = bytes.lastIndexOf('\n');
+    if (lastBreak > 0) {
+      bytes.truncate(lastBreak + 1);
+    } else {
+      // One long line: drop a character cut in half at the end.
+      for (int cut = 1; cut <= 3 && !Cp949::IsValidUtf8(bytes); ++cut)
+        if (Cp949::IsValidUtf8(bytes.chopped(cut))) bytes.chop(cut);
+    }
+  }
   return Cp949::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : Cp949::Decode(bytes);
 }
 

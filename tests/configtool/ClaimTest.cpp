@@ -115,3 +115,24 @@ TEST_F(ClaimTest, ClaimsAtTheSameMomentOnlyOneWins) {
   EXPECT_EQ(refusedBy, QStringList(3, winners[0]));
   EXPECT_EQ(ClaimRows(), "ZADUZU|ZADUZU|" + winners[0]);
 }
+
+// Another PC took the claim over while this tool still runs: its next save is
+// refused with a message naming that PC, and nothing of it is written.
+TEST_F(ClaimTest, TakenOverClaimRefusesTheFirstToolsNextSave) {
+  ASSERT_EQ(Data().ClaimTool("PC-A").State, TClaimState::Claimed);
+  EXPECT_EQ(Data().AddSchedule("first", false), 1);
+  Sql("UPDATE WQOPTION SET SETUPVALUE = 'PC-B' WHERE SETUPSECT = 'ZNPANEL CURRENT USER'");
+  ClearShownMessages();
+
+  EXPECT_EQ(Data().AddSchedule("second", false), 0);
+  ASSERT_EQ(ShownMessages().size(), 1);
+  EXPECT_EQ(ShownMessages()[0], ClaimTakenOverMessage("PC-B"));
+  EXPECT_TRUE(ShownMessages()[0].contains("PC-B"));
+  EXPECT_THROW(TToolTransaction transaction, EClaimTakenOver);
+  EXPECT_FALSE(TtsQuery::InTransaction());
+  EXPECT_EQ(Sql("SELECT string_agg(WQSMNAME, ',') FROM WQSCHMAIN"), "first");
+
+  // Its end leaves the claim of the PC that took it over.
+  EXPECT_TRUE(Data().ReleaseClaim("PC-A"));
+  EXPECT_EQ(ClaimRows(), "ZADUZU|ZADUZU|PC-B");
+}

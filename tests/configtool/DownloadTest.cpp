@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QUrlQuery>
+#include <QtEndian>
 #include <vector>
 
+#include "RawHttpServer.h"
 #include "TestProgram.h"
 #include "TestWait.h"
 #include "configtool/ContentDownload.h"
@@ -412,6 +415,136 @@ TEST(DownloadUrlTest, AddressesAreBuiltFromSegments) {
     EXPECT_EQ(query.queryItems().size(), 1);
     EXPECT_EQ(query.queryItemValue("yoyangNum", QUrl::FullyDecoded), m.number);
   }
+}
+
+// An AVI of the given size: the RIFF head names the whole file.
+QByteArray Avi(qsizetype size) {
+  QByteArray bytes = Generated(size, 7);
+  bytes.replace(0, 12, QByteArray("RIFF") + QByteArray(4, '\0') + "AVI ");
+  qToLittleEndian<quint32>(quint32(size - 8), bytes.data() + 4);
+  return bytes;
+}
+
+// An MP4 of the given size: ftyp, moov and an mdat that runs to the end.
+QByteArray Mp4(qsizetype size) {
+  QByteArray bytes = Generated(size, 11);
+  const auto box = [&](qsizetype at, quint32 length, const char* type) {
+    qToBigEndian<quint32>(length, bytes.data() + at);
+    bytes.replace(at + 4, 4, type);
+  };
+  box(0, 16, "ftyp");
+  bytes.replace(8, 4, "isom");
+  box(16, 1000, "moov");
+  box(1016, quint32(size - 1016), "mdat");
+  return bytes;
+}
+
+// The body in HTTP chunks of 64 kB, with the closing chunk when whole.
+QByteArray Chunked(const QByteArray& body, bool whole) {
+  QByteArray out;
+  for (qsizetype at = 0; at < body.size(); at += 65536) {
+    const QByteArray part = body.mid(at, 65536);
+    out += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+  }
+  if (whole) out += "0\r\n\r\n";
+  return out;
+}
+
+// A reply without Content-Length ends when the connection closes, cut or
+// not: it is kept only when its end is sure (a chunked body's last chunk) or
+// the file proves whole; a cut one is not taken for the video.
+TEST_F(DownloadTest, ReplyWithoutLengthIsKeptOnlyWhenWhole) {
+  const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: video/x-msvideo\r\nConnection: close";
+  const QByteArray chunkedHead = "HTTP/1.1 200 OK\r\nContent-Type: video/x-msvideo\r\nTransfer-Encoding: chunked";
+  const qsizetype mib = 1024 * 1024;
+  const QByteArray avi = Avi(3 * mib + 1), mp4 = Mp4(3 * mib), other = Generated(2 * mib, 3);
+  struct Case {
+    const char* what;
+    QByteArray head, body;
+    QByteArray kept;  // empty: nothing may be kept
+  };
+  const std::vector<Case> cases = {
+      {"AVI cut after 1 MiB", head, avi.left(mib), {}},
+      {"AVI whole", head, avi, avi},
+      {"MP4 cut after 1 MiB", head, mp4.left(mib), {}},
+      {"MP4 whole", head, mp4, mp4},
+      {"unknown format, closed", head, other, {}},
+      {"chunked, last chunk sent", chunkedHead, Chunked(other, true), other},
+      {"chunked, cut after 1 MiB", chunkedHead, Chunked(other, false).left(mib), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawHttpServer server({c.head, c.body, RawHttpServer::Body::Fixed, true});
+    const TResult r = Download(server.Base());
+    EXPECT_EQ(server.Requests(), 1);
+    EXPECT_EQ(r.Ok, !c.kept.isEmpty()) << r.Error.toStdString();
+    if (c.kept.isEmpty()) {
+      EXPECT_FALSE(QFile::exists(Video()));
+      EXPECT_FALSE(r.Error.isEmpty());
+    } else {
+      EXPECT_TRUE(ReadFile(Video()) == c.kept) << "the video differs from the served file";
+    }
+    QFile::remove(Video());
+  }
+}
+
+TEST(WholeVideoFileTest, StructureOfAviAndMp4) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("v");
+  const QByteArray avi = Avi(4096), mp4 = Mp4(4096);
+  QByteArray oddAvi = Avi(4095);  // a RIFF chunk of odd length is padded
+  oddAvi += '\0';
+  QByteArray largeBox = Mp4(4096);
+  // mdat with a 64-bit length that names the file's end.
+  largeBox.replace(1016, 16, QByteArray::fromHex("00000001") + "mdat" + QByteArray::fromHex("0000000000000c08"));
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool whole;
+  };
+  const std::vector<Case> cases = {
+      {"AVI", avi, true},
+      {"AVI padded", oddAvi, true},
+      {"AVI cut", avi.left(4000), false},
+      {"AVI with more after it", avi + "junk", false},
+      {"MP4", mp4, true},
+      {"MP4 with a 64-bit box length", largeBox, true},
+      {"MP4 cut", mp4.left(4000), false},
+      {"MP4 cut in a box head", mp4.left(1020), false},
+      {"MP4 without a movie box", QByteArray(mp4).replace(20, 4, "free"), false},
+      {"empty", {}, false},
+      {"other bytes", Generated(4096), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.bytes);
+    EXPECT_EQ(KovaWeb::IsWholeVideoFile(path), c.whole);
+    QFile::remove(path);
+  }
+}
+
+// The package folder on a small file system that fills up: the report says
+// the disk is full, and no part file is left.
+TEST_F(DownloadTest, FullDiskIsNamed) {
+  const QString small = share_.path() + "/small";
+  QDir().mkpath(small);
+  if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", small}) != 0)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  struct Unmount {
+    QString path;
+    ~Unmount() { QProcess::execute("umount", {path}); }
+  } unmount{small};
+  folder_ = small + "/" + kPackage;
+  QDir().mkpath(folder_);
+  Serve(2 * 1024 * 1024);
+  TWeb web(content_.path(), {});
+  ASSERT_FALSE(web.Base().isEmpty());
+  const TResult r = Download(web.Base());
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.Error.contains("디스크 공간이 부족")) << r.Error.toStdString();
+  EXPECT_FALSE(r.Error.contains("Unknown error")) << r.Error.toStdString();
+  EXPECT_FALSE(QFile::exists(Video()));
+  EXPECT_FALSE(QFile::exists(Video() + ".part"));
 }
 
 }  // namespace
