@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ QString InFolder(const QString& folder, const QString& file) {
   const QChar sep = folder.contains(QLatin1Char('/')) || !folder.contains(QLatin1Char('\\')) ? QLatin1Char('/')
                                                                                               : QLatin1Char('\\');
   return folder + sep + file;
+}
+
+// The package's file of that name in any letter case, as the panel finds it
+// (packages are copied from Windows PCs: "START.SWF", "Title.ini"); empty
+// when the folder has no such regular file.
+QString PackageFile(const QString& folder, const QString& file) {
+  if (folder.isEmpty()) return QString();
+  return Paths::ResolveInside(Paths::FromWindows(folder), file);
 }
 
 bool Digits(const QString& text, int& value) {
@@ -41,12 +50,14 @@ bool TAContent::LoadFromFolder(const QString& path) {
   try {
     QString name;
     if (!LastName(path, name) || name.size() != 10) return false;
-    if (!QFileInfo(InFolder(path, QStringLiteral("start.swf"))).isFile()) return false;
+    if (PackageFile(path, QStringLiteral("start.swf")).isEmpty()) return false;
     int category = 0, serial = 0, minutes = 0, seconds = 0;
     if (!Digits(name.left(3), category) || !Digits(name.mid(3, 3), serial) || !Digits(name.mid(6, 2), minutes) ||
         !Digits(name.mid(8, 2), seconds))
       return false;
-    const TIniFile ini(InFolder(path, QStringLiteral("TITLE.ini")));
+    const QString titleFile = PackageFile(path, QStringLiteral("TITLE.ini"));
+    if (titleFile.isEmpty()) return false;
+    const TIniFile ini(titleFile);
     const QString title = ini.ReadString(QStringLiteral("TITLE"), QStringLiteral("NAME"), QString());
     if (title.isEmpty()) return false;
     Path = path;
@@ -58,7 +69,7 @@ bool TAContent::LoadFromFolder(const QString& path) {
     Minutes = minutes;
     Seconds = seconds;
     Title = title;
-    HasVideo = QFileInfo(InFolder(path, QStringLiteral("start.avi"))).isFile();
+    HasVideo = !PackageFile(path, QStringLiteral("start.avi")).isEmpty();
     return true;
   } catch (...) {
     return false;
@@ -69,10 +80,19 @@ QString TAContent::GetRunTimeText() const {
   return QStringLiteral("%1:%2").arg(Minutes, 2, 10, QLatin1Char('0')).arg(Seconds, 2, 10, QLatin1Char('0'));
 }
 
-QString TAContent::GetDescriptionFile() const { return InFolder(Path, QStringLiteral("con01.txt")); }
-QString TAContent::GetMovieFile() const { return InFolder(Path, QStringLiteral("start.swf")); }
+// The package's file found in any case, else its nominal name (which then
+// does not exist: callers test for the file before they use it).
+QString TAContent::GetDescriptionFile() const {
+  const QString file = PackageFile(Path, QStringLiteral("con01.txt"));
+  return file.isEmpty() ? InFolder(Path, QStringLiteral("con01.txt")) : file;
+}
+
+QString TAContent::GetMovieFile() const {
+  const QString file = PackageFile(Path, QStringLiteral("start.swf"));
+  return file.isEmpty() ? InFolder(Path, QStringLiteral("start.swf")) : file;
+}
 
 QString TAContent::GetThumbnailFile(const QString& defaultThumbnail) const {
-  const QString file = InFolder(Path, QStringLiteral("img.jpg"));
-  return QFileInfo(file).isFile() ? file : defaultThumbnail;
+  const QString file = PackageFile(Path, QStringLiteral("img.jpg"));
+  return file.isEmpty() ? defaultThumbnail : file;
 }

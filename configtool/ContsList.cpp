@@ -150,15 +150,27 @@ QString TContsList::GetDescription(int n) const {
   return c ? c->GetDescriptionFile() : QString();
 }
 
-QString TContsList::RunTimeText() const {
-  int minutes = 0, seconds = 0;
+void TContsList::RunTime(int& minutes, int& seconds) const {
+  minutes = 0;
+  seconds = 0;
   for (const auto& c : Items) {
     minutes += c->Minutes;
     seconds += c->Seconds;
   }
   minutes += seconds / 60;
   seconds %= 60;
+}
+
+QString TContsList::RunTimeText() const {
+  int minutes = 0, seconds = 0;
+  RunTime(minutes, seconds);
   return TwoDigits(minutes) + QLatin1Char(':') + TwoDigits(seconds);
+}
+
+void ChannelRunTime(TDmZnToolData& data, const QString& name, const QString& shareFolder, int& minutes, int& seconds) {
+  TContsList channel(data);
+  channel.LoadChannel(name, shareFolder);
+  channel.RunTime(minutes, seconds);
 }
 
 bool TContsList::MoveUp(int i) {

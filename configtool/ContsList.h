@@ -33,7 +33,11 @@ class TContsList {
   QString GetThumbnail(int n, const QString& defaultThumbnail = QString()) const;
   QString GetMovie(int n) const;
   QString GetDescription(int n) const;
-  // The total run time of all contents, "mm:ss".
+  // The channel's run time: the sum over its contents (each the time its
+  // package folder names), the seconds carried into minutes. Only packages
+  // that are there count, as only those play on the panel.
+  void RunTime(int& minutes, int& seconds) const;
+  // RunTime as "mm:ss".
   QString RunTimeText() const;
   bool MoveUp(int i);
   bool MoveDown(int i);
@@ -63,6 +67,11 @@ class TContsList {
  private:
   TDmZnToolData& data_;
 };
+
+// A saved channel's run time by the rule of TContsList::RunTime, its contents
+// loaded from the share folder as the channel editor shows them; 0 and 0 for
+// a channel without contents.
+void ChannelRunTime(TDmZnToolData& data, const QString& name, const QString& shareFolder, int& minutes, int& seconds);
 
 // "KOVA\" + a ten-digit folder name ("KOVA" in any case): the only stored
 // paths taken from the database. Gives the folder name in folder.

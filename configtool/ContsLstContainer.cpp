@@ -1,5 +1,7 @@
 #include "configtool/ContsLstContainer.h"
 
+#include "configtool/SchManager.h"
+#include "configtool/ToolLog.h"
 #include "configtool/ZnToolData.h"
 
 TContsLstContainer::TContsLstContainer(TDmZnToolData& data) : Scratch(data), data_(data) {}
@@ -43,9 +45,41 @@ bool TContsLstContainer::AddNew(const QString& shareFolder, const QString& name)
   return data_.AddChannel(name) >= 0;
 }
 
+QStringList TContsLstContainer::SchedulesUsing(int comboIndex) {
+  QStringList names;
+  if (comboIndex < 1 || comboIndex > static_cast<int>(Channels.size())) return names;
+  // The panel looks a channel slot's channel up by its trimmed name.
+  const QString channel = Channels[comboIndex - 1]->Name.trimmed();
+  TSchManager schedules;
+  data_.LoadSchedules(schedules);
+  for (int i = 0; i < schedules.Count(); ++i) {
+    const int id = schedules.GetId(i);
+    const int count = data_.CountScheduleItems(id);
+    for (int position = 1; position <= count; ++position) {
+      TZnSchedule slot;
+      data_.GetScheduleItem(slot, id, position);
+      if (slot.Mode == ummKOVAMode && slot.ItemName.trimmed() == channel) {
+        names << schedules.GetDisplayName(i, true).trimmed();
+        break;
+      }
+    }
+  }
+  return names;
+}
+
 bool TContsLstContainer::Delete(int comboIndex) {
   if (comboIndex < 1 || comboIndex > static_cast<int>(Channels.size())) return false;
-  if (!data_.DeleteChannel(Channels[comboIndex - 1]->Name)) return false;
+  const QString name = Channels[comboIndex - 1]->Name;
+  QStringList users;
+  try {
+    users = SchedulesUsing(comboIndex);
+  } catch (...) {
+    // Only the log line depends on it.
+  }
+  if (!data_.DeleteChannel(name)) return false;
+  if (!users.isEmpty())
+    ToolLog().Write(QStringLiteral("channel deleted while schedules play it"),
+                    QStringLiteral("[%1] in %2").arg(name, users.join(QStringLiteral(", "))));
   Channels.erase(Channels.begin() + (comboIndex - 1));
   return true;
 }

@@ -2,6 +2,7 @@
 // The channels of the panel, one content list each in channel-id order, and
 // the scratch list behind the entry "새로만들기" (a channel not yet saved).
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -24,8 +25,13 @@ class TContsLstContainer {
   TContsList* Get(int comboIndex);
   // Appends the (already saved) channel name; false when its id cannot be read.
   bool AddNew(const QString& shareFolder, const QString& name);
+  // The names of the panel's schedules with a slot that plays channel
+  // comboIndex - 1 (matched by name as the panel finds the channel), in
+  // schedule order; empty for the scratch entry.
+  QStringList SchedulesUsing(int comboIndex);
   // Deletes channel comboIndex - 1 from the database and the list; the list
-  // is kept when the database delete fails.
+  // is kept when the database delete fails. Deleting a channel that
+  // schedules still name is written to the tool's log with their names.
   bool Delete(int comboIndex);
 
  private:

@@ -5,12 +5,14 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-#include "platform/Registry.h"
+#include "media/ZnFilePlayer.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 
 const char* const TZnSetFileDig::Title = "동영상 파일 선택";
 const char* const TZnSetFileDig::Filter =
-    "미디어 파일(모든 유형)|*.mpeg; *.mpg; *.avi; *.wmv; *.asf; *.wma; *.bmp; *.jpg; *.gif; *.swf|동영상 "
+    "미디어 파일(모든 유형)|*.mpeg; *.mpg; *.avi; *.wmv; *.asf; *.wma; *.bmp; *.jpg; *.gif; *.swf; *.mp4; *.m4v; "
+    "*.mkv; *.mov; *.webm; *.png; *.jpeg|동영상 "
     "파일(MPEG)|*.mpeg; *.mpg|비디오 파일(AVI)|*.avi; *.wmv|윈도우 미디어|*.asf; *.wma; *.wmv|플래시 "
     "파일|*.swf|이미지 파일|*.bmp; *.jpg; *.gif|";
 
@@ -51,11 +53,8 @@ bool TZnSetFileDig::Execute() {
   return true;
 }
 
-bool TZnSetFileDig::IsImageFile(const QString& file) {
-  const QString ext = QFileInfo(file).suffix().toUpper();
-  return ext == QLatin1String("JPG") || ext == QLatin1String("JPEG") || ext == QLatin1String("GIF") ||
-         ext == QLatin1String("BMP");
-}
+// The files the panel shows as still pictures (for their picture time).
+bool TZnSetFileDig::IsImageFile(const QString& file) { return TZnFilePlayer::IsPictureFile(file); }
 
 QString ReadSchFileDirectory() { return Registry::ReadString(kKovaKey, kSchFileDir); }
 

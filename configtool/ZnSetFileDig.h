@@ -7,7 +7,9 @@
 class TZnSetFileDig {
  public:
   static const char* const Title;             // "동영상 파일 선택"
-  static const char* const Filter;            // the filter in its stored "name|patterns|" form
+  // The filter in its stored "name|patterns|" form; the first, "all media"
+  // entry also holds the formats the panel plays on Linux.
+  static const char* const Filter;
 
   void SetInitialDir(const QString& folder) { initialDir_ = folder; }
   QString InitialDir() const { return initialDir_; }
@@ -15,7 +17,8 @@ class TZnSetFileDig {
   // Always true: whether a file was chosen is told by GetFileName.
   bool Execute();
   QString GetFileName() const { return fileName_; }
-  // JPG, JPEG, GIF or BMP by the extension, in any case.
+  // A picture by the extension, in any case: JPG, JPEG, GIF, BMP, and PNG,
+  // which the panel also shows as a still picture.
   static bool IsImageFile(const QString& file);
   // The filter in Qt's form ("name (*.a *.b);;...").
   static QString QtFilter();

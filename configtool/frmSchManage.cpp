@@ -17,6 +17,7 @@
 #include "clinicdb/TextHelpers.h"
 #include "clinicdb/TsQuery.h"
 #include "clinicdb/ZnScheduleItem.h"
+#include "configtool/ContsList.h"
 #include "configtool/DMain.h"
 #include "configtool/ImageButton.h"
 #include "configtool/SchManager.h"
@@ -28,6 +29,7 @@
 #include "configtool/frmImagePool.h"
 #include "devices/ZnConfig.h"
 #include "platform/ErrorBoundary.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "waitdisplay/WQConfig.h"
@@ -98,8 +100,8 @@ TfrmSch::TfrmSch(TDmZnToolData& data, std::function<bool(const QString&)> notify
   setObjectName(QStringLiteral("frmSch"));
   setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
   if (!ManagerRef()) ManagerRef() = std::make_unique<TSchManager>();
+  // The file choice starts in the folder last used, else in the share folder.
   lastFolder_ = ReadSchFileDirectory();
-  if (lastFolder_.isEmpty()) lastFolder_ = QCoreApplication::applicationDirPath();
   CreateControls();
 }
 
@@ -179,26 +181,44 @@ void TfrmSch::CreateControls() {
   lblRunTime = new QLabel(QStringLiteral("00:00"), this);
   lblRunTime->setGeometry(120, 548, 80, 22);
 
+  // The three add rows: a caption above, then the choice, the minute and
+  // second boxes with their units, and the add button.
+  const auto label = [this](const QString& text, int x, int y, int width) {
+    auto* l = new QLabel(text, this);
+    l->setGeometry(x, y, width, 22);
+    return l;
+  };
+  constexpr int kChoiceX = 450, kMinX = 660, kUnitW = 18, kGap = 4;
+  constexpr int kSecX = kMinX + 40 + kGap + kUnitW + kGap;
+  constexpr int kAddX = kSecX + 40 + kGap + kUnitW + kGap;
+  const auto times = [&](int y, QLineEdit*& min, QLineEdit*& sec, QLabel*& minUnit, QLabel*& secUnit) {
+    min = edit(kMinX, y);
+    minUnit = label(QStringLiteral("분"), kMinX + 40 + kGap, y, kUnitW);
+    sec = edit(kSecX, y);
+    secUnit = label(QStringLiteral("초"), kSecX + 40 + kGap, y, kUnitW);
+  };
+
+  lblChalRow = label(QStringLiteral("컨텐츠 채널"), kChoiceX, 56, 200);
   ChalCombo = new QComboBox(this);
-  ChalCombo->setGeometry(450, 80, 200, 24);
-  edChalMin = edit(660, 80);
-  edChalSec = edit(710, 80);
-  btnSch1 = button(QStringLiteral("FTBSch1"), QStringLiteral("채널 추가"), 760, 78);
+  ChalCombo->setGeometry(kChoiceX, 80, 200, 24);
+  times(80, edChalMin, edChalSec, lblChalMin, lblChalSec);
+  btnSch1 = button(QStringLiteral("FTBSch1"), QStringLiteral("채널 추가"), kAddX, 78);
 
+  lblFileRow = label(QStringLiteral("파일"), kChoiceX, 116, 200);
+  btnFileOpen = button(QStringLiteral("FOpen"), QStringLiteral("열기"), 0, 138);
+  // The button keeps its picture's width: it ends a gap before the minute box.
+  btnFileOpen->move(kMinX - kGap - btnFileOpen->width(), 138);
   EdSelectFile = new QLineEdit(this);
-  EdSelectFile->setGeometry(450, 140, 160, 22);
+  EdSelectFile->setGeometry(kChoiceX, 140, btnFileOpen->x() - kGap - kChoiceX, 22);
   EdSelectFile->setEnabled(false);
-  btnFileOpen = button(QStringLiteral("FOpen"), QStringLiteral("열기"), 615, 138);
-  btnFileOpen->resize(40, btnFileOpen->height());
-  edFileMin = edit(660, 140);
-  edFileSec = edit(710, 140);
-  BtnSch2 = button(QStringLiteral("FTBSch2"), QStringLiteral("파일 추가"), 760, 138);
+  times(140, edFileMin, edFileSec, lblFileMin, lblFileSec);
+  BtnSch2 = button(QStringLiteral("FTBSch2"), QStringLiteral("파일 추가"), kAddX, 138);
 
+  lblTVRow = label(QStringLiteral("TV 채널"), kChoiceX, 176, 200);
   TVCombo = new QComboBox(this);
-  TVCombo->setGeometry(450, 200, 200, 24);
-  edTVMin = edit(660, 200);
-  edTVSec = edit(710, 200);
-  BtnSch3 = button(QStringLiteral("FTBSch3"), QStringLiteral("TV 추가"), 760, 198);
+  TVCombo->setGeometry(kChoiceX, 200, 200, 24);
+  times(200, edTVMin, edTVSec, lblTVMin, lblTVSec);
+  BtnSch3 = button(QStringLiteral("FTBSch3"), QStringLiteral("TV 추가"), kAddX, 198);
 
   click(btnNewBroadSet, "TfrmSch.btnNewBroadSetClick", &TfrmSch::btnNewBroadSetClick);
   btnSaveBroadSet->OnClick = [this](QObject*) {
@@ -250,9 +270,7 @@ void TfrmSch::Load() {
   ChalCombo->addItems(channels);
   ChalCombo->setCurrentIndex(-1);
   TVCombo->clear();
-  const int tvCount = data_.GetPanelOptionNumberOr(QStringLiteral("TV Chal CNT"), 0);
-  for (int n = 0; n < tvCount; ++n)
-    TVCombo->addItem(data_.GetPanelOption(QStringLiteral("TV Chal") + QString::number(n), QString()));
+  TVCombo->addItems(PanelTVChannels());
   TVCombo->setCurrentIndex(-1);
 
   ReloadSchedules();
@@ -268,6 +286,17 @@ void TfrmSch::Load() {
   ClearTimeEdits();
   RefreshRunTime();
   modified_ = false;
+}
+
+QStringList TfrmSch::PanelTVChannels() {
+  // Read as the panel reads its device settings: the stored channel options
+  // through its own settings object (numbers, one entry each, in order).
+  TZnConfig panel(data_);
+  panel.SetIniFileName(QStringLiteral("znpanel.ini"));
+  panel.LoadDevices();
+  QStringList numbers;
+  for (const TZnChannel& channel : panel.Channels) numbers << QString::number(channel.Number);
+  return numbers;
 }
 
 void TfrmSch::ReloadSchedules() {
@@ -298,7 +327,8 @@ void TfrmSch::SchComboChange() {
     for (int position = 1; position <= count; ++position) {
       TZnSchedule item;
       data_.GetScheduleItem(item, id, position);
-      AddRow(modes[std::min<int>(item.Mode, 4)], item.ItemName, item.Minutes, item.Seconds);
+      if (item.Mode >= modes.size()) item.Mode = ummNone;
+      AddSlotRow(item);
     }
   }
   RefreshRunTime();
@@ -328,10 +358,7 @@ void TfrmSch::btnNewBroadSetClick() {
   const QString name = AskScheduleName(this);
   if (name.isEmpty()) return;
   const QString shown = kSixBlanks + name;
-  if (data_.AddSchedule(shown, false) == 0) {
-    ShowMessageBox(U(kSchNameTakenMessage), TMsgIcon::Information);
-    return;
-  }
+  if (AddNewSchedule(shown) == 0) return;
   eventsEnabled_ = false;
   ckMainSchUse->setChecked(false);
   eventsEnabled_ = true;
@@ -374,21 +401,35 @@ bool TfrmSch::btnSaveBroadSetClick() {
   return true;
 }
 
+int TfrmSch::AddNewSchedule(const QString& name) {
+  if (!data_.IsScheduleNameFree(name)) {
+    ShowMessageBox(U(kSchNameTakenMessage), TMsgIcon::Information);
+    return 0;
+  }
+  const int id = data_.AddSchedule(name, false);
+  if (id != 0) return id;
+  // The name was free: either its row could not be written, which the data
+  // module has reported, or another PC took the name meanwhile.
+  bool taken = false;
+  try {
+    taken = !data_.IsScheduleNameFree(name);
+  } catch (const EDbError&) {
+    // The transaction the insert broke: that failure is the one reported.
+  }
+  if (taken) ShowMessageBox(U(kSchNameTakenMessage), TMsgIcon::Information);
+  return 0;
+}
+
 bool TfrmSch::StoreSlots(const QString& name, bool onAir, bool isNew) {
   // The rows as slots, in list order; the device settings keep them.
   std::vector<TZnSchedule> items;
   TZnScheduleList* buffer = device_ ? &device_->Schedules : nullptr;
   if (buffer) buffer->Clear();
-  const auto& modes = MediaModeNames();
   for (int r = 0; r < LViewSch->topLevelItemCount(); ++r) {
-    const QTreeWidgetItem* row = LViewSch->topLevelItem(r);
-    TZnSchedule slot;
+    // Each row's slot as it was loaded or added: what the user did not
+    // edit is written back unchanged (a TV slot's channel, a DVD chapter).
+    TZnSchedule slot = SlotOf(*LViewSch->topLevelItem(r));
     slot.ScheduleName = name;
-    const auto mode = std::find(modes.begin(), modes.end(), row->text(0));
-    slot.Mode = static_cast<std::uint8_t>(mode == modes.end() ? 0 : mode - modes.begin());
-    slot.ItemName = row->text(1);
-    slot.Channel = slot.Mode == ummTVMode ? LooseStrToInt(row->text(1)) : 0;
-    ParseSlotTime(row->text(2), slot.Minutes, slot.Seconds);
     items.push_back(slot);
     if (buffer) buffer->Add(slot);
   }
@@ -399,10 +440,7 @@ bool TfrmSch::StoreSlots(const QString& name, bool onAir, bool isNew) {
   const int shownBefore = static_cast<int>(ShownMessages().size());
   try {
     TToolTransaction transaction;
-    if (isNew && data_.AddSchedule(name, false) == 0) {
-      if (ShownMessages().size() == shownBefore) ShowMessageBox(U(kSchNameTakenMessage), TMsgIcon::Information);
-      return false;
-    }
+    if (isNew && AddNewSchedule(name) == 0) return false;
     if (!data_.ReplaceScheduleItems(name, items)) return false;
     data_.SetScheduleUse(name, onAir ? 1 : 0);
     transaction.Commit();
@@ -425,10 +463,44 @@ void TfrmSch::btnDelBroadSetClick() {
 
 // ---------------------------------------------------------------- slots
 
+namespace {
+// The slot a row stands for, kept with the row (moves keep it too).
+enum SlotRole { kModeRole = Qt::UserRole, kItemRole, kChannelRole, kMinutesRole, kSecondsRole };
+}  // namespace
+
 void TfrmSch::AddRow(const QString& mode, const QString& item, int minutes, int seconds) {
-  auto* row = new QTreeWidgetItem({mode, item, SlotTimeText(minutes, seconds)});
+  TZnSchedule slot;
+  slot.SetModeByName(mode);
+  slot.ItemName = item;
+  slot.SetChannelText(item);
+  if (slot.Mode != ummTVMode) slot.Channel = 0;
+  slot.Minutes = minutes;
+  slot.Seconds = seconds;
+  AddSlotRow(slot);
+}
+
+void TfrmSch::AddSlotRow(const TZnSchedule& slot) {
+  // A TV or DVD slot stored without a name shows its channel or chapter.
+  QString item = slot.ItemName;
+  if (item.isEmpty() && (slot.Mode == ummTVMode || slot.Mode == ummDVDMode)) item = QString::number(slot.Channel);
+  auto* row = new QTreeWidgetItem({MediaModeNames()[slot.Mode], item, SlotTimeText(slot.Minutes, slot.Seconds)});
+  row->setData(0, kModeRole, int(slot.Mode));
+  row->setData(0, kItemRole, slot.ItemName);
+  row->setData(0, kChannelRole, slot.Channel);
+  row->setData(0, kMinutesRole, slot.Minutes);
+  row->setData(0, kSecondsRole, slot.Seconds);
   LViewSch->addTopLevelItem(row);
   if (eventsEnabled_) modified_ = true;  // not while a stored schedule loads
+}
+
+TZnSchedule TfrmSch::SlotOf(const QTreeWidgetItem& row) {
+  TZnSchedule slot;
+  slot.Mode = static_cast<std::uint8_t>(row.data(0, kModeRole).toInt());
+  slot.ItemName = row.data(0, kItemRole).toString();
+  slot.Channel = row.data(0, kChannelRole).toInt();
+  slot.Minutes = row.data(0, kMinutesRole).toInt();
+  slot.Seconds = row.data(0, kSecondsRole).toInt();
+  return slot;
 }
 
 bool TfrmSch::ReadTime(QLineEdit* min, QLineEdit* sec, int& minutes, int& seconds) {
@@ -482,14 +554,21 @@ void TfrmSch::BtnSch3Click() {
 
 void TfrmSch::ChalComboChange() {
   if (ChalCombo->currentIndex() < 0) return;
+  // The channel's run time as the channel editor shows it.
   int minutes = 0, seconds = 0;
-  data_.GetChannelRunTime(data_.GetLibraryId(ChalCombo->currentText()), minutes, seconds);
+  ChannelRunTime(data_, ChalCombo->currentText(), ShareFolder(), minutes, seconds);
   edChalMin->setText(QString::number(minutes));
   edChalSec->setText(QString::number(seconds));
 }
 
+QString TfrmSch::ShareFolder() const {
+  if (display_) return display_->ShareFolder;
+  const QString share = ReadShareDirectory();
+  return WithTrailingBackslash(share.trimmed().isEmpty() ? Folders::Executable() : share, true);
+}
+
 void TfrmSch::btnFileOpenClick() {
-  const QString share = display_ ? display_->ShareFolder : QString();
+  const QString share = ShareFolder();
   const QString shareNative = Paths::FromWindows(share);
   TZnSetFileDig chooser;
   if (!lastFolder_.isEmpty() && QDir(lastFolder_).exists())
@@ -564,10 +643,9 @@ void TfrmSch::btnDelBroadClick() {
 void TfrmSch::RefreshRunTime() {
   int minutes = 0, seconds = 0;
   for (int r = 0; r < LViewSch->topLevelItemCount(); ++r) {
-    int m = 0, s = 0;
-    ParseSlotTime(LViewSch->topLevelItem(r)->text(2), m, s);
-    minutes += m;
-    seconds += s;
+    const TZnSchedule slot = SlotOf(*LViewSch->topLevelItem(r));
+    minutes += slot.Minutes;
+    seconds += slot.Seconds;
   }
   minutes += seconds / 60;
   seconds %= 60;

@@ -5,6 +5,7 @@
 // marks one "On Air" and saves slots and the on-air flag in one transaction,
 // after which the running panel is told to reload ("SCHEDULE REFRESH").
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -20,6 +21,7 @@ class TImageButton;
 class TSchManager;
 class TWQConfig;
 class TZnConfig;
+struct TZnSchedule;
 
 extern const char* const kSchNewEntry;           // "새로만들기"
 extern const char* const kSchSavedMessage;       // "저장되었습니다"
@@ -66,8 +68,15 @@ class TfrmSch : public QWidget {
   bool ConfirmLeave();
   bool Modified() const { return modified_; }
 
-  // A slot row: mode name, item name, time text.
+  // A slot row: mode name, item name, time text (a TV row's channel is its
+  // item name's number).
   void AddRow(const QString& mode, const QString& item, int minutes, int seconds);
+  // A row for the slot; the row keeps the slot, which a save writes back as
+  // it is.
+  void AddSlotRow(const TZnSchedule& slot);
+  static TZnSchedule SlotOf(const QTreeWidgetItem& row);
+  // The TV channels of the panel's device settings, as the panel reads them.
+  QStringList PanelTVChannels();
   QString LastFolder() const { return lastFolder_; }
   QString ChosenFile() const { return chosenFile_; }
 
@@ -89,6 +98,9 @@ class TfrmSch : public QWidget {
   QLineEdit *edTVMin, *edTVSec;
   TImageButton* BtnSch3;
   QLabel *lblTotRunTime, *lblRunTime;
+  // Captions of the three add rows and the units of their time boxes.
+  QLabel *lblChalRow, *lblFileRow, *lblTVRow;
+  QLabel *lblChalMin, *lblChalSec, *lblFileMin, *lblFileSec, *lblTVMin, *lblTVSec;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -98,6 +110,12 @@ class TfrmSch : public QWidget {
   void CreateControls();
   void ReloadSchedules();
   void ClearTimeEdits();
+  // The display settings' share folder (or, without them, the registered
+  // one or the program's folder), Windows form with a trailing backslash.
+  QString ShareFolder() const;
+  // Writes a new schedule's row: its id, or 0 after exactly one message
+  // (the name is in use, or the row could not be written).
+  int AddNewSchedule(const QString& name);
   // The selected schedule's plain name (from the fourth character, trimmed).
   QString SelectedName() const;
   // Takes the time edits: false (with the message) when both are empty.

@@ -709,9 +709,16 @@ void TfrmZnNConfig::btnDelBroadSetClick() {
   SetActiveSide(1);
   const int index = ComboBox1->currentIndex();
   // The question names the channel it deletes.
-  const QString question = index > 0 ? QStringLiteral("[") + ComboBox1->currentText() + QStringLiteral("]\r\n\r\n") +
-                                           U(kChannelDeleteQuestion)
-                                     : U(kChannelDeleteQuestion);
+  QString question = index > 0 ? QStringLiteral("[") + ComboBox1->currentText() + QStringLiteral("]\r\n\r\n") +
+                                     U(kChannelDeleteQuestion)
+                               : U(kChannelDeleteQuestion);
+  // Schedules that play the channel would be left with a slot that plays nothing.
+  const QStringList users = container_->SchedulesUsing(index);
+  if (!users.isEmpty())
+    question = QStringLiteral("[") + ComboBox1->currentText() + QStringLiteral("] 채널은 스케쥴 ") +
+               QStringLiteral("[") + users.join(QStringLiteral("], [")) + QStringLiteral("]") +
+               QStringLiteral("에서 방송편성되어 있습니다.\r\n삭제하면 그 스케쥴의 이 채널 순서에는 아무것도 재생되지 않습니다.\r\n\r\n") +
+               U(kChannelDeleteQuestion);
   if (!AskConfirmation(question) || index <= 0) return;
   TContsList* deleted = container_->Get(index);
   if (!container_->Delete(index)) return;

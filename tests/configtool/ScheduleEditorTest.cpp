@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -209,11 +210,19 @@ TEST_F(ScheduleEditorTest, AddHandlersCheckTheirFieldsAndCarryTheSeconds) {
   EXPECT_TRUE(e.edChalSec->text().isEmpty());
   EXPECT_EQ(e.lblRunTime->text(), "03:15");
 
-  // Choosing a channel fills its run time (1:50 + 0:40).
+  // Choosing a channel fills its run time: the times its packages in the
+  // share name (1:30 + 1:31).
+  for (const char* folder : {"1010010130", "1010010131"}) {
+    QDir().mkpath(share_.filePath(QStringLiteral("KOVA/") + folder));
+    QFile(share_.filePath(QStringLiteral("KOVA/%1/start.swf").arg(folder))).open(QIODevice::WriteOnly);
+    QFile title(share_.filePath(QStringLiteral("KOVA/%1/TITLE.ini").arg(folder)));
+    ASSERT_TRUE(title.open(QIODevice::WriteOnly));
+    title.write("[TITLE]\r\nNAME=package\r\n");
+  }
   e.ChalCombo->setCurrentIndex(1);
   e.ChalComboChange();
-  EXPECT_EQ(e.edChalMin->text(), "2");
-  EXPECT_EQ(e.edChalSec->text(), "30");
+  EXPECT_EQ(e.edChalMin->text(), "3");
+  EXPECT_EQ(e.edChalSec->text(), "1");
 }
 
 TEST_F(ScheduleEditorTest, RowsMoveAndDelete) {
@@ -514,6 +523,173 @@ TEST_F(ScheduleEditorTest, MainWindowEditorNotifiesThePanel) {
   ASSERT_TRUE(WaitUntil([&] { return received.size() >= 2; })) << server.Output().toStdString();
   EXPECT_EQ(received, (QStringList{"SCHEDULE REFRESH", "SCREEN REFRESH"}));
   main.close();
+}
+
+// A stored slot without a name (a TV channel, a DVD chapter, as the demo's
+// schedules hold them) and a channel slot with a number: a save without
+// edits writes every row back as it was loaded.
+TEST_F(ScheduleEditorTest, SlotsNotEditedAreWrittenBackAsLoaded) {
+  Sql("INSERT INTO WQSCHSUB VALUES ('PANEL1',2,1,'건강상식','채널',1,0,12),('PANEL1',2,2,'','TV',9,0,10),"
+      "('PANEL1',2,3,'','DVD',3,10,0),('PANEL1',2,4,'','(없음)',0,0,30),('PANEL1',2,5,'clip\\a.mpg','FILE',0,0,15);");
+  const QString before = Slots();
+  TfrmSch& e = OpenEditor();
+  e.SchCombo->setCurrentIndex(2);
+  e.SchComboChange();
+  EXPECT_EQ(Rows(e), (QStringList{"채널|건강상식|0분 12초", "TV|9|0분 10초", "DVD|3|10분 0초", "(없음)||0분 30초",
+                                  "FILE|clip\\a.mpg|0분 15초"}));
+  ASSERT_TRUE(e.btnSaveBroadSetClick());
+  EXPECT_EQ(Slots(), before);
+
+  // Moved rows keep their slots; an added TV slot takes the chosen channel.
+  Select(e, 1);
+  e.btnBroadDownClick();
+  e.TVCombo->setCurrentIndex(e.TVCombo->findText("11"));
+  e.edTVSec->setText("20");
+  e.BtnSch3Click();
+  ASSERT_TRUE(e.btnSaveBroadSetClick());
+  EXPECT_EQ(Sql("SELECT string_agg(WQSSSEQ || ' ' || WQSSNAME || ' ' || WQSSMODE || ' ' || WQSSCHA || ' ' || WQSSMIN || "
+                "' ' || WQSSSEC, ',' ORDER BY WQSSSEQ) FROM WQSCHSUB WHERE PCKEY='PANEL1' AND WQSMID=2"),
+            "1 건강상식 채널 1 0 12,2  DVD 3 10 0,3  TV 9 0 10,4  (없음) 0 0 30,5 clip\\a.mpg FILE 0 0 15,6 11 TV 11 0 20");
+}
+
+// The TV channels offered are those the panel's device settings hold: the
+// stored numbers, each once, in order, a missing one read as 11.
+TEST_F(ScheduleEditorTest, TVChannelsAreThePanelsDeviceChannels) {
+  Sql("DELETE FROM WQOPTION WHERE SETUPUSER='PANEL1' AND SETUPSECT LIKE 'TV Chal%';"
+      "INSERT INTO WQOPTION VALUES ('ZADUZU','PANEL1','TV Chal CNT','4'),('ZADUZU','PANEL1','TV Chal0','11'),"
+      "('ZADUZU','PANEL1','TV Chal1','9'),('ZADUZU','PANEL1','TV Chal2','11');");
+  TZnConfig panel(*data_);
+  panel.SetIniFileName(QStringLiteral("znpanel.ini"));
+  panel.LoadDevices();
+  QStringList panelChannels;
+  for (const TZnChannel& channel : panel.Channels) panelChannels << QString::number(channel.Number);
+  ASSERT_EQ(panelChannels, (QStringList{"9", "11"}));
+
+  TfrmSch& e = OpenEditor();
+  QStringList offered;
+  for (int i = 0; i < e.TVCombo->count(); ++i) offered << e.TVCombo->itemText(i);
+  EXPECT_EQ(offered, panelChannels);
+}
+
+// A new schedule whose row cannot be written: the write error alone, not
+// also the message about a name in use.
+TEST_F(ScheduleEditorTest, ANewScheduleThatCannotBeWrittenShowsOneMessage) {
+  Sql("CREATE FUNCTION sch_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'test failure'; END $$ "
+      "LANGUAGE plpgsql;"
+      "CREATE TRIGGER sch_refuse BEFORE INSERT ON WQSCHMAIN FOR EACH ROW EXECUTE FUNCTION sch_refuse();");
+  const QString before = Everything();
+  TfrmSch& e = OpenEditor();
+  const int entries = e.SchCombo->count();
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    QString name;
+    QString message;
+  };
+  const std::vector<Case> cases = {
+      {"new schedule button", [&] { e.btnNewBroadSetClick(); }, "저녁", "INSERT ERROR WQSCHMAIN"},
+      {"new schedule button, name in use", [&] { e.btnNewBroadSetClick(); }, " 오후", QString::fromUtf8(kSchNameTakenMessage)},
+      {"save as new",
+       [&] {
+         e.SchCombo->setCurrentIndex(0);
+         e.SchComboChange();
+         e.TVCombo->setCurrentIndex(0);
+         e.edTVSec->setText("30");
+         e.BtnSch3Click();
+         EXPECT_FALSE(e.btnSaveBroadSetClick());
+       },
+       "저녁", "INSERT ERROR WQSCHMAIN"},
+      {"save as new, name in use", [&] { EXPECT_FALSE(e.btnSaveBroadSetClick()); }, "아침", QString::fromUtf8(kSchNameTakenMessage)},
+  };
+  for (const Case& c : cases) {
+    names_ << c.name;
+    ClearShownMessages();
+    c.act();
+    EXPECT_EQ(ShownMessages(), QStringList{c.message}) << c.what;
+    EXPECT_EQ(Everything(), before) << c.what;
+    EXPECT_EQ(e.SchCombo->count(), entries) << c.what;
+  }
+}
+
+// The file choice starts in the share folder unless a last folder is
+// registered, and its first entry shows the formats the panel plays.
+TEST_F(ScheduleEditorTest, FileChoiceStartsInTheShareAndShowsThePanelsFormats) {
+  Registry::WriteString(QStringLiteral("SOFTWARE\\Norvel\\KOVA"), QStringLiteral("SchFileDir"), QString());
+  QString initial;
+  TZnSetFileDig::SetChooser([&](const QString& dir) {
+    initial = dir;
+    return QString();
+  });
+  OpenEditor().btnFileOpenClick();
+  EXPECT_EQ(QDir(initial), QDir(share_.path()));
+  QDir().mkpath(share_.filePath("clinic"));
+  Registry::WriteString(QStringLiteral("SOFTWARE\\Norvel\\KOVA"), QStringLiteral("SchFileDir"),
+                        share_.filePath("clinic"));
+  OpenEditor().btnFileOpenClick();
+  EXPECT_EQ(initial, share_.filePath("clinic"));
+
+  // The entries of the filter: the first gains the panel's formats, the
+  // others stay as they were.
+  const QStringList filters = TZnSetFileDig::QtFilter().split(";;");
+  ASSERT_EQ(filters.size(), 6);
+  EXPECT_EQ(filters[0], "미디어 파일(모든 유형) (*.mpeg *.mpg *.avi *.wmv *.asf *.wma *.bmp *.jpg *.gif *.swf *.mp4 "
+                        "*.m4v *.mkv *.mov *.webm *.png *.jpeg)");
+  EXPECT_EQ(filters.mid(1), (QStringList{"동영상 파일(MPEG) (*.mpeg *.mpg)", "비디오 파일(AVI) (*.avi *.wmv)",
+                                         "윈도우 미디어 (*.asf *.wma *.wmv)", "플래시 파일 (*.swf)",
+                                         "이미지 파일 (*.bmp *.jpg *.gif)"}));
+  // A clinic's own folder of videos and pictures is not empty under it.
+  const QStringList files = {"a.mp4", "b.M4V", "c.mkv", "d.mov", "e.webm", "f.png", "g.jpeg", "h.mpg", "notes.txt"};
+  for (const QString& f : files) QFile(share_.filePath("clinic/" + f)).open(QIODevice::WriteOnly);
+  const QString first = filters[0];
+  const QStringList patterns = first.mid(first.indexOf('(', first.indexOf(") ")) + 1).chopped(1).split(' ');
+  QStringList shown = QDir(share_.filePath("clinic")).entryList(patterns, QDir::Files, QDir::Name | QDir::IgnoreCase);
+  EXPECT_EQ(shown, files.mid(0, 8));
+  // A PNG is a picture the panel shows for its picture time.
+  EXPECT_TRUE(TZnSetFileDig::IsImageFile("f.png"));
+}
+
+// The add rows as drawn: "열기" is not covered, and every time box has its
+// unit beside it.
+TEST_F(ScheduleEditorTest, AddRowsShowTheirUnitsAndNothingCoversTheOpenButton) {
+  TfrmSch& e = OpenEditor();
+  const QImage shot = e.grab().toImage();
+  const QImage button = e.btnFileOpen->grab().toImage();
+  const QRect at = e.btnFileOpen->geometry();
+  int differing = 0;
+  for (int y = 0; y < at.height(); ++y)
+    for (int x = 0; x < at.width(); ++x)
+      if (shot.pixel(at.x() + x, at.y() + y) != button.pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0) << "pixels of the open button drawn over";
+
+  struct Row {
+    QWidget* choice;
+    QLineEdit *min, *sec;
+    QLabel *minUnit, *secUnit;
+    QWidget* add;
+  };
+  const std::vector<Row> rows = {
+      {e.ChalCombo, e.edChalMin, e.edChalSec, e.lblChalMin, e.lblChalSec, e.btnSch1},
+      {e.btnFileOpen, e.edFileMin, e.edFileSec, e.lblFileMin, e.lblFileSec, e.BtnSch2},
+      {e.TVCombo, e.edTVMin, e.edTVSec, e.lblTVMin, e.lblTVSec, e.BtnSch3},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.minUnit->text(), "분");
+    EXPECT_EQ(r.secUnit->text(), "초");
+    // Left to right, side by side, none over another.
+    const std::vector<QWidget*> order = {r.choice, r.min, r.minUnit, r.sec, r.secUnit, r.add};
+    for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+      EXPECT_LE(order[i]->geometry().right(), order[i + 1]->geometry().left()) << i;
+      EXPECT_TRUE(order[i + 1]->isVisible());
+    }
+    // The unit is drawn: dark letter pixels in its place.
+    const QRect unit = r.minUnit->geometry();
+    int dark = 0;
+    for (int y = unit.top(); y <= unit.bottom(); ++y)
+      for (int x = unit.left(); x <= unit.right(); ++x)
+        if (qGray(shot.pixel(x, y)) < 100) ++dark;
+    EXPECT_GT(dark, 5);
+  }
+  EXPECT_LE(e.EdSelectFile->geometry().right(), e.btnFileOpen->geometry().left());
 }
 
 }  // namespace

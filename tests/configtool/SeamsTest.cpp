@@ -1,0 +1,262 @@
+// Where the tool and the panel meet on the same share folder and database:
+// packages found in any letter case by both, a channel's run time the same in
+// both editors and matching what the panel plays, and a channel that
+// schedules still play deleted only after a question that names them.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "ToolFixture.h"
+#include "configtool/AContent.h"
+#include "configtool/ContentService.h"
+#include "configtool/ContsList.h"
+#include "configtool/Sharedir.h"
+#include "configtool/ToolLog.h"
+#include "configtool/ToolMessages.h"
+#include "configtool/frmSchManage.h"
+#include "configtool/frmZnNConfig.h"
+#include "devices/ZnConfig.h"
+#include "mediacontrol/ZnKOVAControl.h"
+#include "platform/Folders.h"
+#include "waitdisplay/WQConfig.h"
+
+namespace {
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(bytes);
+}
+
+class ToolPanelSeams : public ToolFixture {
+ protected:
+  void SetUp() override {
+    ToolFixture::SetUp();
+    if (IsSkipped()) return;
+    qputenv("ZN_NONINTERACTIVE", "1");
+    ASSERT_TRUE(share_.isValid());
+    ASSERT_TRUE(TfmDirShare::SaveShareDir(share_.path()));
+    WriteFile(Folders::System() + "/MRO2000.ini", "[ISINTERNET]\r\nDO NOT CHECK INTERNET=1\r\n");
+    device_ = std::make_unique<TZnConfig>(*data_);
+  }
+  void TearDown() override {
+    SetConfirmationAnswerer({});
+    device_.reset();
+    ToolFixture::TearDown();
+  }
+  // The movies the panel's content bar would play for the channel, without
+  // the intro and the closing clip, as folder names.
+  QStringList PanelPlays(const QString& channel) {
+    TZnKOVAControl bar;
+    bar.ShareFolder = share_.path();
+    bar.AssignConfig(device_.get());
+    bar.LoadChannel(channel);
+    QStringList folders;
+    for (int i = 1; i + 1 < bar.ChannelList.size(); ++i) folders << QFileInfo(bar.ChannelList[i]).dir().dirName();
+    return folders;
+  }
+  QString Rows(int channel) {
+    return Sql(QStringLiteral("SELECT coalesce(string_agg(WQLSSEQ || ' ' || WQLSNAME || ' ' || WQLSPATH || ' ' || "
+                              "WQLSMIN || ' ' || WQLSSEC, ',' ORDER BY WQLSSEQ), '') FROM WQLIBSUB WHERE "
+                              "PCKEY = 'PANEL1' AND WQLMID = %1")
+                   .arg(channel));
+  }
+
+  QTemporaryDir share_;
+  std::unique_ptr<TZnConfig> device_;
+};
+
+// Packages copied from Windows PCs name their files in any case; the share's
+// content folder itself is "Kova" here.
+struct CasePackage {
+  const char* folder;
+  const char* movie;
+  const char* titleFile;
+  const char* title;  // the file's text
+  const char* name;   // the title it gives
+  const char* video;  // nullptr: none
+  const char* picture;
+  const char* description;
+  bool valid;
+};
+const CasePackage kCasePackages[] = {
+    {"1010010001", "start.swf", "TITLE.ini", "[TITLE]\r\nNAME=Exact\r\n", "Exact", "start.avi", "img.jpg", "con01.txt", true},
+    {"1010020002", "START.SWF", "Title.ini", "[TITLE]\r\nNAME=Upper\r\n", "Upper", "START.AVI", "IMG.JPG", "CON01.TXT", true},
+    {"1010030003", "Start.Swf", "title.INI", "[title]\r\nname=Lower section\r\n", "Lower section", nullptr, "Img.Jpg", "Con01.Txt",
+     true},
+    {"1010040004", "start.SWF", "TITLE.INI", "[Title]\r\nName=Mixed\r\n", "Mixed", "Start.Avi", nullptr, nullptr, true},
+    // No movie in any case: a package for neither program.
+    {"1010050005", "start.swf.bak", "TITLE.ini", "[TITLE]\r\nNAME=No movie\r\n", "No movie", nullptr, nullptr, nullptr, false},
+};
+
+TEST_F(ToolPanelSeams, PackagesInAnyLetterCaseAreTheSameForToolAndPanel) {
+  const QString kova = share_.path() + "/Kova";
+  QStringList validFolders;
+  QString rows;
+  int seq = 0;
+  for (const CasePackage& p : kCasePackages) {
+    const QString dir = kova + "/" + p.folder;
+    WriteFile(dir + "/" + p.movie, "FWS");
+    WriteFile(dir + "/" + p.titleFile, p.title);
+    if (p.video) WriteFile(dir + "/" + p.video, "RIFF");
+    if (p.picture) WriteFile(dir + "/" + p.picture, "JPEG");
+    if (p.description) WriteFile(dir + "/" + p.description, "text");
+    if (p.valid) {
+      validFolders << p.folder;
+      // Stored as the tool writes them: the times the folder name gives.
+      rows += QStringLiteral("%1('PANEL1',1,%2,'%3','KOVA\\%4',0,%5)")
+                  .arg(rows.isEmpty() ? "" : ",")
+                  .arg(++seq)
+                  .arg(p.name, p.folder)
+                  .arg(QString(p.folder).right(2).toInt());
+    }
+  }
+  Sql("INSERT INTO WQLIBMAIN VALUES ('PANEL1',1,'대소문자'),('PANEL1',2,'영상 없음');"
+      "INSERT INTO WQLIBSUB (PCKEY,WQLMID,WQLSSEQ,WQLSNAME,WQLSPATH,WQLSMIN,WQLSSEC) VALUES " + rows + ";"
+      "INSERT INTO WQLIBSUB (PCKEY,WQLMID,WQLSSEQ,WQLSNAME,WQLSPATH,WQLSMIN,WQLSSEC) VALUES "
+      "('PANEL1',2,1,'x','KOVA\\1010050005',0,5);");
+
+  // One package at a time: accepted or not, and its optional files found.
+  for (const CasePackage& p : kCasePackages) {
+    SCOPED_TRACE(p.folder);
+    TAContent content;
+    ASSERT_EQ(content.LoadFromFolder(kova + "/" + p.folder), p.valid);
+    if (!p.valid) continue;
+    EXPECT_EQ(content.Title, p.name);
+    EXPECT_EQ(content.HasVideo, p.video != nullptr);
+    EXPECT_TRUE(QFileInfo(content.GetMovieFile()).isFile());
+    EXPECT_EQ(QFileInfo(content.GetDescriptionFile()).isFile(), p.description != nullptr);
+    const QString thumbnail = content.GetThumbnailFile("default.jpg");
+    if (p.picture)
+      EXPECT_EQ(QFileInfo(thumbnail).fileName(), p.picture);
+    else
+      EXPECT_EQ(thumbnail, "default.jpg");
+  }
+
+  // The tool's package list and channel, and the panel's channel: the same set.
+  TContsList packages(Data());
+  ASSERT_TRUE(packages.LoadFromFolder(share_.path() + "\\KOVA"));
+  QStringList listed;
+  for (const auto& c : packages.Items) listed << QFileInfo(c->Path).fileName();
+  EXPECT_EQ(listed, validFolders);
+  EXPECT_EQ(PanelPlays("대소문자"), validFolders);
+  EXPECT_TRUE(PanelPlays("영상 없음").isEmpty());
+
+  // Loading and saving the channel keeps every row.
+  const QString before = Rows(1);
+  TContsList channel(Data());
+  ASSERT_TRUE(channel.LoadChannel("대소문자", share_.path() + "\\"));
+  EXPECT_EQ(channel.Count(), validFolders.size());
+  ASSERT_TRUE(channel.SaveChannel(false));
+  EXPECT_EQ(Rows(1), before);
+  EXPECT_EQ(Sql("SELECT count(*) FROM WQLIBSUB WHERE PCKEY='PANEL1' AND WQLMID=1"), QString::number(seq));
+}
+
+// The demo's channel: its rows say 0:04, 0:04 and 4:05, its folders name
+// 0:01 and 0:02, and the third package is not in this clinic's share.
+TEST_F(ToolPanelSeams, BothEditorsGiveAChannelTheRunTimeOfWhatThePanelPlays) {
+  for (const char* folder : {"1010010001", "1010020002"}) {
+    WriteFile(share_.path() + "/KOVA/" + folder + "/start.swf", "FWS");
+    WriteFile(share_.path() + "/KOVA/" + folder + "/TITLE.ini", "[TITLE]\r\nNAME=package\r\n");
+  }
+  Sql("INSERT INTO PCINFO VALUES ('PANEL1','127.0.0.1',0);"
+      "INSERT INTO WQLIBMAIN VALUES ('PANEL1',1,'건강정보');"
+      "INSERT INTO WQLIBSUB (PCKEY,WQLMID,WQLSSEQ,WQLSNAME,WQLSPATH,WQLSMIN,WQLSSEC) VALUES "
+      "('PANEL1',1,1,'손 씻기','KOVA\\1010010001',0,4),('PANEL1',1,2,'독감 예방','KOVA\\1010020002',0,4),"
+      "('PANEL1',1,3,'올바른 양치','KOVA\\2020030003',4,5);");
+  EXPECT_EQ(PanelPlays("건강정보"), QStringList({"1010010001", "1010020002"}));
+
+  // The channel editor.
+  TContentService service;
+  TfrmZnNConfig channels(Data(), device_.get(), &service);
+  channels.resize(1000, 656);
+  channels.show();
+  channels.ComboBox1->setCurrentIndex(1);
+  channels.ComboBox1Change();
+  EXPECT_EQ(channels.lblRunTime->text(), "00:03");
+
+  // The schedule editor fills in the same time, and the slot it adds has it.
+  TWQConfig display;
+  display.Load(Data());
+  TfrmSch schedules(Data(), {});
+  schedules.Open(device_.get(), &display);
+  schedules.resize(1000, 656);
+  schedules.show();
+  schedules.SchCombo->setCurrentIndex(0);
+  schedules.SchComboChange();
+  schedules.ChalCombo->setCurrentIndex(0);
+  schedules.ChalComboChange();
+  EXPECT_EQ(schedules.edChalMin->text(), "0");
+  EXPECT_EQ(schedules.edChalSec->text(), "3");
+  schedules.btnSch1Click();
+  EXPECT_EQ(schedules.lblRunTime->text(), "00:03");
+}
+
+TEST_F(ToolPanelSeams, DeletingAChannelThatSchedulesPlayNamesThemAndIsLogged) {
+  Sql("INSERT INTO WQLIBMAIN VALUES ('PANEL1',1,'진료안내'),('PANEL1',2,'건강상식');"
+      "INSERT INTO WQSCHMAIN VALUES ('PANEL1',1,'아침',1),('PANEL1',2,'오후',0),('PANEL1',3,'저녁',0),"
+      "('OTHER',1,'다른 패널',1);"
+      // Two schedules play the channel; a file slot of the same name and
+      // another panel's schedule do not count.
+      "INSERT INTO WQSCHSUB VALUES ('PANEL1',1,1,'건강상식','채널',0,1,0),('PANEL1',2,1,'건강상식','FILE',0,0,10),"
+      "('PANEL1',3,1,'진료안내','채널',0,1,0),('PANEL1',3,2,' 건강상식 ','채널',0,2,0),"
+      "('OTHER',1,1,'건강상식','채널',0,1,0);");
+  QStringList questions;
+  bool answer = false;
+  SetConfirmationAnswerer([&](const QString& text) {
+    questions << text;
+    return answer;
+  });
+  const QString logFile = ToolLog().FileName();
+  const auto logged = [&] {
+    QFile f(logFile);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  const QString logBefore = logged();
+
+  TContentService service;
+  TfrmZnNConfig editor(Data(), device_.get(), &service);
+  editor.resize(1000, 656);
+  editor.show();
+  ASSERT_EQ(editor.ComboBox1->itemText(2), "건강상식");
+  editor.ComboBox1->setCurrentIndex(2);
+  editor.ComboBox1Change();
+  editor.btnDelBroadSetClick();
+  ASSERT_EQ(questions.size(), 1);
+  EXPECT_TRUE(questions[0].contains("[아침], [저녁]")) << questions[0].toStdString();
+  EXPECT_FALSE(questions[0].contains("오후"));
+  EXPECT_FALSE(questions[0].contains("다른 패널"));
+  EXPECT_TRUE(questions[0].endsWith("삭제하시겠습니까?"));
+  // Declined: nothing deleted, nothing logged.
+  EXPECT_EQ(Sql("SELECT count(*) FROM WQLIBMAIN WHERE PCKEY='PANEL1'"), "2");
+  EXPECT_EQ(logged(), logBefore);
+
+  answer = true;
+  editor.ComboBox1->setCurrentIndex(2);
+  editor.ComboBox1Change();
+  editor.btnDelBroadSetClick();
+  EXPECT_EQ(Sql("SELECT string_agg(WQLMNAME, ',') FROM WQLIBMAIN WHERE PCKEY='PANEL1'"), "진료안내");
+  const QString added = logged().mid(logBefore.size());
+  EXPECT_TRUE(added.contains("[건강상식] in 아침, 저녁")) << added.toStdString();
+
+  // A channel no schedule plays: the plain question, no log line.
+  questions.clear();
+  editor.ComboBox1->setCurrentIndex(1);
+  editor.ComboBox1Change();
+  Sql("DELETE FROM WQSCHSUB WHERE PCKEY='PANEL1' AND WQSMID=3");
+  const QString logMiddle = logged();
+  editor.btnDelBroadSetClick();
+  EXPECT_EQ(questions, QStringList{"[진료안내]\r\n\r\n삭제하시겠습니까?"});
+  EXPECT_EQ(Sql("SELECT count(*) FROM WQLIBMAIN WHERE PCKEY='PANEL1'"), "0");
+  EXPECT_EQ(logged(), logMiddle);
+}
+
+}  // namespace
