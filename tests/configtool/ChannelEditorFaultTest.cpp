@@ -1,6 +1,7 @@
-// The content channel editor when things go wrong: a save while the database
-// server is stopped or hung shows its message and keeps the unsaved channel;
-// a huge description file is read only as far as it is shown.
+// The tool's editors when things go wrong: a channel save while the database
+// server is stopped or hung shows its message and keeps the unsaved channel,
+// a screen save on a hung server ends with its message; a huge description
+// file is read only as far as it is shown.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -19,12 +20,14 @@
 #include "configtool/ContentService.h"
 #include "configtool/Sharedir.h"
 #include "configtool/ToolMessages.h"
+#include "configtool/WQConfigSave.h"
 #include "configtool/ZnToolData.h"
 #include "configtool/frmCustCondiName.h"
 #include "configtool/frmZnNConfig.h"
 #include "devices/ZnConfig.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "waitdisplay/WQConfig.h"
 
 namespace {
 
@@ -213,4 +216,30 @@ TEST_F(ChannelEditorFaultTest, HugeDescriptionIsReadOnlyAsFarAsNeeded) {
   EXPECT_LT(hangul.size(), 20000);
   EXPECT_GT(hangul.size(), 1000);
   EXPECT_EQ(hangul.trimmed(), QString(hangul.trimmed().size(), QChar(0xAC00)));
+}
+
+// The screen settings saved while the server hangs: the save ends within the
+// time limits with its message instead of freezing the window, nothing is
+// written, and the same save works once the server answers again.
+TEST_F(ChannelEditorFaultTest, ScreenSaveOnAHungServerEndsWithItsMessage) {
+  ASSERT_TRUE(WaitForDatabase());
+  TWQConfig config;
+  config.Load(*data_);
+  config.AdvText = QStringLiteral("멈춘 서버");
+  ASSERT_TRUE(server_->Freeze());
+  ClearShownMessages();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  EXPECT_FALSE(SaveWQConfig(config, *data_));
+  EXPECT_LT(elapsed.elapsed(), 20000);  // only catches a hang
+  ASSERT_EQ(ShownMessages().size(), 1);
+  EXPECT_TRUE(ShownMessages()[0].startsWith(QStringLiteral("화면관리를 저장하지 못했습니다."))) << ShownMessages()[0].toStdString();
+
+  ASSERT_TRUE(server_->Thaw());
+  ASSERT_TRUE(WaitForDatabase());
+  EXPECT_EQ(server_->Sql(QStringLiteral("SELECT count(*) FROM WQOPTION WHERE SETUPUSER = '%1'").arg(key_)), "0");
+  EXPECT_TRUE(SaveWQConfig(config, *data_)) << ShownMessages().join('|').toStdString();
+  TWQConfig loaded;
+  loaded.Load(*data_);
+  EXPECT_EQ(loaded.AdvText, QStringLiteral("멈춘 서버"));
 }
