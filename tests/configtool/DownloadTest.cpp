@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "RawHttpServer.h"
+#include "TestMedia.h"
 #include "TestProgram.h"
 #include "TestWait.h"
 #include "configtool/ContentDownload.h"
@@ -519,6 +520,21 @@ TEST(WholeVideoFileTest, StructureOfAviAndMp4) {
     SCOPED_TRACE(c.what);
     WriteFile(path, c.bytes);
     EXPECT_EQ(KovaWeb::IsWholeVideoFile(path), c.whole);
+    QFile::remove(path);
+  }
+
+  // Videos as an encoder writes them: whole, and cut in half.
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg to make videos";
+  TestMedia media;
+  ASSERT_TRUE(media.Clip("clip.avi", "red", 1, {"-c:v", "mpeg4", "-c:a", "pcm_s16le"}));
+  ASSERT_TRUE(media.Mp4("clip.mp4", "blue", 1));
+  ASSERT_TRUE(media.Clip("clip.mov", "green", 1, {"-c:v", "mpeg4", "-c:a", "aac", "-movflags", "+faststart"}));
+  for (const char* name : {"clip.avi", "clip.mp4", "clip.mov"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(KovaWeb::IsWholeVideoFile(media.Path(name)));
+    const QByteArray bytes = ReadFile(media.Path(name));
+    WriteFile(path, bytes.left(bytes.size() / 2));
+    EXPECT_FALSE(KovaWeb::IsWholeVideoFile(path));
     QFile::remove(path);
   }
 }
