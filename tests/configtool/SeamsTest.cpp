@@ -13,10 +13,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "TestDisplay.h"
+#include "TestMedia.h"
+#include "TestProgram.h"
+#include "TestWait.h"
 #include "ToolFixture.h"
 #include "configtool/AContent.h"
 #include "configtool/ContentService.h"
 #include "configtool/ContsList.h"
+#include "configtool/DMain.h"
+#include "configtool/ImageButton.h"
 #include "configtool/Sharedir.h"
 #include "configtool/ToolLog.h"
 #include "configtool/ToolMessages.h"
@@ -24,7 +30,10 @@
 #include "configtool/frmZnNConfig.h"
 #include "devices/ZnConfig.h"
 #include "mediacontrol/ZnKOVAControl.h"
+#include "msgclient/NewMsgClient.h"
 #include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "waitdisplay/WQConfig.h"
 
 namespace {
@@ -257,6 +266,109 @@ TEST_F(ToolPanelSeams, DeletingAChannelThatSchedulesPlayNamesThemAndIsLogged) {
   EXPECT_EQ(questions, QStringList{"[진료안내]\r\n\r\n삭제하시겠습니까?"});
   EXPECT_EQ(Sql("SELECT count(*) FROM WQLIBMAIN WHERE PCKEY='PANEL1'"), "0");
   EXPECT_EQ(logged(), logMiddle);
+}
+
+// The real panel and the tool on one share: a channel whose package was
+// copied from Windows ("START.SWF", "Title.ini", and the video beside the
+// movie) is saved again in the channel editor, its schedule saved in the
+// schedule editor, and the running panel plays it.
+TEST(ToolAndPanelSeams, AChannelOfAPackageNamedInCapitalsStaysAndPlaysAfterTheToolSavesIt) {
+  REQUIRE_TEST_SERVER();
+  TestDisplay display;
+  REQUIRE_TEST_DISPLAY(display);
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  TestMedia media;
+  ASSERT_TRUE(media.Mp4("lime.mp4", "lime", 30));
+  TestClinicSchema clinic;
+  TestProductFolder folder;
+  folder.UseClinic(clinic);
+  qputenv("ZN_NONINTERACTIVE", "1");
+  const int port = FreePort();
+  clinic.Sql(QStringLiteral("INSERT INTO PCINFO VALUES ('TV1','127.0.0.1',0);"
+                            "INSERT INTO FOPTION VALUES ('ZADUZU','ZADUZU','Live Service Port','%1');"
+                            "INSERT INTO WQOPTION VALUES ('ZADUZU','ZADUZU','ZNPANEL IP0','TV1');"
+                            "INSERT INTO WQLIBMAIN VALUES ('TV1',1,'건강정보');"
+                            "INSERT INTO WQLIBSUB (PCKEY,WQLMID,WQLSSEQ,WQLSNAME,WQLSPATH,WQLSMIN,WQLSSEC) VALUES "
+                            "('TV1',1,1,'Brushing','KOVA\\1010010130',1,30);"
+                            "INSERT INTO WQSCHMAIN VALUES ('TV1',1,'오전 편성',1);"
+                            "INSERT INTO WQSCHSUB VALUES ('TV1',1,1,'건강정보','채널',0,5,0);")
+                 .arg(port));
+  QTemporaryDir share;
+  const QString package = share.path() + "/KOVA/1010010130";
+  WriteFile(package + "/START.SWF", "FWS");
+  WriteFile(package + "/Title.ini", "[TITLE]\r\nNAME=Brushing\r\n");
+  // The panel plays the video named as its movie, with the ".avi" extension.
+  ASSERT_TRUE(QFile::copy(media.Path("lime.mp4"), package + "/START.avi"));
+  ASSERT_TRUE(TfmDirShare::SaveShareDir(share.path()));
+  Registry::WriteString("SOFTWARE\\Norvel\\KOVA", "ContentServiceUrl", QString());
+  WriteFile(folder.System() + "/MRO2000.ini", "[ISINTERNET]\r\nDO NOT CHECK INTERNET=1\r\n");
+  const QString rows = QStringLiteral(
+      "SELECT coalesce(string_agg(WQLSSEQ || ' ' || WQLSNAME || ' ' || WQLSPATH || ' ' || WQLSMIN || ' ' || WQLSSEC, "
+      "','), '') FROM WQLIBSUB WHERE PCKEY = 'TV1'");
+  const QString before = clinic.Sql(rows);
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("MRO2000_HOME", folder.Base());
+  env.insert("ZN_SYSTEM_DIR", folder.System());
+  env.insert("XDG_RUNTIME_DIR", folder.Runtime());
+  env.insert("ZN_HOST_ADDRESSES", "127.0.0.1");
+  env.insert("DISPLAY", display.Display());
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  env.insert("ZN_AUDIO_SINK", "fakesink sync=true");
+  Program server(ZN_ZNMSGD_BINARY, {"--listen", "127.0.0.1", "--port", QString::number(port)}, env);
+  ASSERT_TRUE(server.WaitFor("listening")) << server.Output().toStdString();
+  Program panel(ZN_PANEL_BINARY, {}, env);
+  ASSERT_TRUE(panel.WaitFor("ZnPanel: ready")) << panel.Output().toStdString();
+  ASSERT_TRUE(server.WaitFor("as 127.0.0.1 (")) << server.Output().toStdString();
+
+  UseToolConnection(QStringLiteral("KOVAConfigTest"));
+  {
+    TDmZnToolData data;
+    data.SetPanelKey(QStringLiteral("TV1"));
+    TfrmDMain main(data);
+    main.show();
+    ASSERT_TRUE(main.MsgClient()->ConnectToServer(QStringLiteral("127.0.0.1"), port));
+    ASSERT_TRUE(WaitUntil([&] { return main.MsgClient()->State() == 7; }));
+
+    // The channel editor shows the package and saves the channel as it is.
+    main.imgKova->Click();
+    auto* channels = dynamic_cast<TfrmZnNConfig*>(main.CurrentChild());
+    ASSERT_NE(channels, nullptr);
+    channels->ComboBox1->setCurrentIndex(channels->ComboBox1->findText("건강정보"));
+    channels->ComboBox1Change();
+    EXPECT_EQ(channels->lblRunTime->text(), "01:30");
+    ClearShownMessages();
+    ASSERT_TRUE(channels->btnSaveBroadSetClick());
+    EXPECT_EQ(clinic.Sql(rows), before);
+
+    // The schedule saved again: the panel reloads it and plays the channel.
+    main.imgSched->Click();
+    auto* schedules = dynamic_cast<TfrmSch*>(main.CurrentChild());
+    ASSERT_NE(schedules, nullptr);
+    const qsizetype from = panel.Output().size();
+    ASSERT_TRUE(schedules->btnSaveBroadSetClick()) << ShownMessages().join('|').toStdString();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return panel.Output().indexOf(QStringLiteral("schedule slot 1 of 1: 채널 건강정보"), from) >= 0; }, 20000))
+        << panel.Output().toStdString();
+    main.close();
+  }
+  UseToolConnection(QString());
+
+  // The package's video on the screen: a good part of the media area is lime.
+  const auto limeShown = [&] {
+    const QImage screen = GrabScreen(ZN_ZNGRAB_BINARY, env, folder.Root() + "/screen.png");
+    int lime = 0, all = 0;
+    for (int y = 150; y < screen.height() - 200; y += 20)
+      for (int x = 40; x < screen.width() / 2; x += 20) {
+        const QColor c = screen.pixelColor(x, y);
+        ++all;
+        if (c.green() > 200 && c.red() < 60 && c.blue() < 60) ++lime;
+      }
+    return all > 0 && lime * 5 > all;
+  };
+  EXPECT_TRUE(WaitUntil(limeShown, 15000)) << panel.Output().toStdString();
+  EXPECT_EQ(clinic.Sql(rows), before);
+  EXPECT_TRUE(panel.Terminate());
 }
 
 }  // namespace
