@@ -224,7 +224,11 @@ TEST_F(ToolPanelSeams, DeletingAChannelThatSchedulesPlayNamesThemAndIsLogged) {
     questions << text;
     return answer;
   });
+  // The tool's one log keeps the log folder of its first use in this
+  // process, which an earlier test may have removed.
   const QString logFile = ToolLog().FileName();
+  const QString logFolder = QFileInfo(logFile).absolutePath();
+  const bool madeLogFolder = !QDir(logFolder).exists() && QDir().mkpath(logFolder);
   const auto logged = [&] {
     QFile f(logFile);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -266,6 +270,7 @@ TEST_F(ToolPanelSeams, DeletingAChannelThatSchedulesPlayNamesThemAndIsLogged) {
   EXPECT_EQ(questions, QStringList{"[진료안내]\r\n\r\n삭제하시겠습니까?"});
   EXPECT_EQ(Sql("SELECT count(*) FROM WQLIBMAIN WHERE PCKEY='PANEL1'"), "0");
   EXPECT_EQ(logged(), logMiddle);
+  if (madeLogFolder) QDir(logFolder).removeRecursively();
 }
 
 // The real panel and the tool on one share: a channel whose package was
