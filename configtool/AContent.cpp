@@ -1,5 +1,6 @@
 #include "configtool/AContent.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include "platform/IniFile.h"
@@ -24,10 +25,16 @@ QString InFolder(const QString& folder, const QString& file) {
 
 // The package's file of that name in any letter case, as the panel finds it
 // (packages are copied from Windows PCs: "START.SWF", "Title.ini"); empty
-// when the folder has no such regular file.
+// when the folder has no such regular file. Like the panel, it is looked up
+// from the share folder (a package is share\KOVA\<name>), so a link may lead
+// anywhere inside the share and nowhere outside it.
 QString PackageFile(const QString& folder, const QString& file) {
   if (folder.isEmpty()) return QString();
-  return Paths::ResolveInside(Paths::FromWindows(folder), file);
+  const QFileInfo package(Paths::FromWindows(folder));
+  QDir share = package.absoluteDir();
+  const QString kova = share.dirName();
+  if (!share.cdUp()) return Paths::ResolveInside(package.absoluteFilePath(), file);
+  return Paths::ResolveInside(share.path(), kova + QLatin1Char('/') + package.fileName() + QLatin1Char('/') + file);
 }
 
 bool Digits(const QString& text, int& value) {

@@ -95,6 +95,9 @@ struct CasePackage {
   const char* picture;
   const char* description;
   bool valid;
+  // The movie is a link: 1 to a movie elsewhere in the share, 2 to one
+  // outside it.
+  int link = 0;
 };
 const CasePackage kCasePackages[] = {
     {"1010010001", "start.swf", "TITLE.ini", "[TITLE]\r\nNAME=Exact\r\n", "Exact", "start.avi", "img.jpg", "con01.txt", true},
@@ -104,16 +107,29 @@ const CasePackage kCasePackages[] = {
     {"1010040004", "start.SWF", "TITLE.INI", "[Title]\r\nName=Mixed\r\n", "Mixed", "Start.Avi", nullptr, nullptr, true},
     // No movie in any case: a package for neither program.
     {"1010050005", "start.swf.bak", "TITLE.ini", "[TITLE]\r\nNAME=No movie\r\n", "No movie", nullptr, nullptr, nullptr, false},
+    // A movie linked from the share's common folder serves; one from outside
+    // the share does not.
+    {"1010060006", "Start.swf", "TITLE.ini", "[TITLE]\r\nNAME=Shared\r\n", "Shared", nullptr, nullptr, nullptr, true, 1},
+    {"1010070007", "start.swf", "TITLE.ini", "[TITLE]\r\nNAME=Outside\r\n", "Outside", nullptr, nullptr, nullptr, false, 2},
 };
 
 TEST_F(ToolPanelSeams, PackagesInAnyLetterCaseAreTheSameForToolAndPanel) {
   const QString kova = share_.path() + "/Kova";
+  QTemporaryDir outside;
+  WriteFile(share_.path() + "/common/movie.swf", "FWS");
+  WriteFile(outside.path() + "/movie.swf", "FWS");
   QStringList validFolders;
-  QString rows;
+  QString rows, refusedRows;
   int seq = 0;
   for (const CasePackage& p : kCasePackages) {
     const QString dir = kova + "/" + p.folder;
-    WriteFile(dir + "/" + p.movie, "FWS");
+    if (p.link == 0) {
+      WriteFile(dir + "/" + p.movie, "FWS");
+    } else {
+      QDir().mkpath(dir);
+      const QString target = p.link == 1 ? "../../common/movie.swf" : outside.path() + "/movie.swf";
+      ASSERT_TRUE(QFile::link(target, dir + "/" + p.movie));
+    }
     WriteFile(dir + "/" + p.titleFile, p.title);
     if (p.video) WriteFile(dir + "/" + p.video, "RIFF");
     if (p.picture) WriteFile(dir + "/" + p.picture, "JPEG");
@@ -126,12 +142,16 @@ TEST_F(ToolPanelSeams, PackagesInAnyLetterCaseAreTheSameForToolAndPanel) {
                   .arg(++seq)
                   .arg(p.name, p.folder)
                   .arg(QString(p.folder).right(2).toInt());
+    } else {
+      refusedRows += QStringLiteral("%1('PANEL1',2,%2,'x','KOVA\\%3',0,5)")
+                         .arg(refusedRows.isEmpty() ? "" : ",")
+                         .arg(refusedRows.count('(') + 1)
+                         .arg(p.folder);
     }
   }
   Sql("INSERT INTO WQLIBMAIN VALUES ('PANEL1',1,'대소문자'),('PANEL1',2,'영상 없음');"
       "INSERT INTO WQLIBSUB (PCKEY,WQLMID,WQLSSEQ,WQLSNAME,WQLSPATH,WQLSMIN,WQLSSEC) VALUES " + rows + ";"
-      "INSERT INTO WQLIBSUB (PCKEY,WQLMID,WQLSSEQ,WQLSNAME,WQLSPATH,WQLSMIN,WQLSSEC) VALUES "
-      "('PANEL1',2,1,'x','KOVA\\1010050005',0,5);");
+      "INSERT INTO WQLIBSUB (PCKEY,WQLMID,WQLSSEQ,WQLSNAME,WQLSPATH,WQLSMIN,WQLSSEC) VALUES " + refusedRows + ";");
 
   // One package at a time: accepted or not, and its optional files found.
   for (const CasePackage& p : kCasePackages) {
