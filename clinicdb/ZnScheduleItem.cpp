@@ -1,5 +1,8 @@
 #include "clinicdb/ZnScheduleItem.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "clinicdb/TextHelpers.h"
 
 const std::array<QString, 5>& MediaModeNames() {
@@ -21,10 +24,15 @@ void TZnSchedule::SetChannelText(const QString& text) {
   Channel = (Mode == ummTVMode || Mode == ummDVDMode || Mode == ummKOVAMode) ? LooseStrToInt(text) : 0;
 }
 
+int TZnSchedule::LengthSeconds() const {
+  constexpr qint64 kDay = 24 * 60 * 60;
+  return static_cast<int>(std::clamp(qint64(Minutes) * 60 + Seconds, qint64(0), kDay));
+}
+
 int TZnScheduleList::TotalSeconds() const {
-  int total = 0;
+  qint64 total = 0;
   for (const TZnSchedule& s : items_) total += s.LengthSeconds();
-  return total;
+  return static_cast<int>(std::min<qint64>(total, std::numeric_limits<int>::max()));
 }
 
 int TZnScheduleList::SlotAt(int t) const {

@@ -22,7 +22,9 @@ struct TZnSchedule {
   void SetModeByName(const QString& name);
   // LooseStrToInt of the text for the modes TV, DVD and 채널; 0 otherwise.
   void SetChannelText(const QString& text);
-  int LengthSeconds() const { return Minutes * 60 + Seconds; }
+  // In whole seconds, at most a day: stored minutes or seconds out of any
+  // sense must not overflow the schedule's sums.
+  int LengthSeconds() const;
 };
 
 class TZnScheduleList {

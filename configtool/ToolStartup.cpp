@@ -162,6 +162,10 @@ int RunConfigTool(int argc, char** argv) {
     // title alone took 68).
     TSingleInstance instance(QString::fromLatin1(kToolInstanceName));
     if (!instance.TryAcquire()) {
+      if (!instance.Error().isEmpty()) {
+        ShowMessageBox(QStringLiteral("KOVAConfig를 시작할 수 없습니다: ") + instance.Error());
+        return kToolRefused;
+      }
       if (instance.RaiseOther())
         Report(QStringLiteral("already running; the other window was raised"));
       else

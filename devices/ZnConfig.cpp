@@ -1,6 +1,7 @@
 #include "devices/ZnConfig.h"
 
 #include <QtGlobal>
+#include <algorithm>
 
 #include "clinicdb/TextHelpers.h"
 #include "clinicdb/ZnData.h"
@@ -29,6 +30,17 @@ const QString kAnalogName = QStringLiteral("ATV Calbe 장치명");
 // Option keys of the playlist.
 const QString kPlayFile = QStringLiteral("FILELIST FILE");
 const QString kPlayDir = QStringLiteral("FILELIST DIR");
+
+// Stored counts bound what the loops read; more than a card has inputs or a
+// tuner has channels is a damaged value, not a list to read.
+constexpr int kMaxSources = 64;
+constexpr int kMaxChannels = 500;
+
+int Bounded(const char* what, int count, int most) {
+  if (count <= most) return count;
+  qWarning("ZnConfig: stored count %s = %d taken as %d", what, count, most);
+  return most;
+}
 
 QString Indexed(const QString& key, int n) { return key + QString::number(n); }
 QString PictureSection(int n) { return Indexed(QStringLiteral("화질"), n); }
@@ -63,6 +75,8 @@ void TZnConfig::LoadDevices() {
     InputWidth = ini->ReadInteger(kInput, kWidth, 640);
     InputHeight = ini->ReadInteger(kInput, kHeight, 480);
     PictureSeconds = ini->ReadInteger(kStill, QStringLiteral("표출 시간"), 3);
+    // A movie's header can claim hours or days; the area moves on after this.
+    FlashMaxSeconds = std::max(1, ini->ReadInteger(kFilePlay, QStringLiteral("플래시 최대 재생 시간(초)"), 600));
     CaptureWidth = ini->ReadInteger(kCapture, kWidth, 320);
     CaptureHeight = ini->ReadInteger(kCapture, kHeight, 240);
     MaxCaptureMinutes = ini->ReadInteger(kCapture, QStringLiteral("최대 캡쳐 시간(분)"), 30);
@@ -73,7 +87,7 @@ void TZnConfig::LoadDevices() {
     StillCompression = ini->ReadInteger(kStillCapture, QStringLiteral("이미지 압축 비율"), 8);
 
     PictureSettings.clear();
-    const int sources = ini->ReadInteger(kPicture, QStringLiteral("소스개수"), 0);
+    const int sources = Bounded("[화질설정] 소스개수", ini->ReadInteger(kPicture, QStringLiteral("소스개수"), 0), kMaxSources);
     for (int i = 0; i < sources; ++i) {
       TZnProcValue entry;
       entry.SourceName = ini->ReadString(kPicture, Indexed(QStringLiteral("소스"), i), QString());
@@ -86,7 +100,7 @@ void TZnConfig::LoadDevices() {
   }
 
   // Stored channels join the list; channels already in it stay.
-  const int channels = data_.GetPanelOptionNumberOr(QStringLiteral("TV Chal CNT"), 0);
+  const int channels = Bounded("TV Chal CNT", data_.GetPanelOptionNumberOr(QStringLiteral("TV Chal CNT"), 0), kMaxChannels);
   for (int i = 0; i < channels; ++i) {
     TZnChannel& channel = Channels.AddNumber(data_.GetPanelOptionNumberOr(Indexed(QStringLiteral("TV Chal"), i), 11));
     channel.AudioInput = data_.GetPanelOptionNumberOr(Indexed(QStringLiteral("TV Audio"), i), -1);
@@ -101,12 +115,14 @@ void TZnConfig::LoadActive() {
   const int count = data_.CountScheduleItems(id);
   if (count <= 0) return;
   // A content channel's slot also holds its intro and its closing.
-  const int extra = data_.GetPanelOptionNumberOr(QStringLiteral("INTRO ADD TIME"), 6) +
-                    data_.GetPanelOptionNumberOr(QStringLiteral("OUTTO ADD TIME"), 3);
+  const auto allowance = [this](const QString& key, int def) {
+    return std::clamp(data_.GetPanelOptionNumberOr(key, def), 0, 3600);
+  };
+  const int extra = allowance(QStringLiteral("INTRO ADD TIME"), 6) + allowance(QStringLiteral("OUTTO ADD TIME"), 3);
   for (int seq = 1; seq <= count; ++seq) {
     TZnSchedule slot;
     data_.GetScheduleItem(slot, id, seq);
-    if (slot.Mode == ummKOVAMode) slot.Seconds += extra;
+    if (slot.Mode == ummKOVAMode) slot.Seconds = std::clamp(slot.Seconds, -86400, 86400) + extra;
     Schedules.Add(slot);
   }
 }

@@ -67,6 +67,7 @@ class TZnConfig {
   int InputWidth = 640;
   int InputHeight = 480;
   int PictureSeconds = 3;  // a still picture's time in file playback
+  int FlashMaxSeconds = 600;  // the longest a Flash movie plays
   // Capture to file.
   int CaptureWidth = 320;
   int CaptureHeight = 240;

@@ -19,6 +19,7 @@ void TZnFlashPlayer::PlayMovie(QWidget* host, const QString& fileName) {
     connect(view_, &TZnFlashView::Started, this, [this] { emit StatusText(QString()); });
   }
   Started = true;
+  view_->SetMaxPlaySeconds(MaxPlaySeconds);
   if (!view_->Play(host, fileName)) {
     // A missing movie is the playlist's to report.
     if (QFileInfo::exists(fileName)) qWarning("flash: %s", qPrintable(view_->Error()));

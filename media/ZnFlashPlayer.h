@@ -35,6 +35,8 @@ class TZnFlashPlayer : public QObject {
   void Refresh();
 
   bool Started = false;
+  // The longest a movie plays (settings: [파일재생] 플래시 최대 재생 시간(초)).
+  int MaxPlaySeconds = 600;
   QPointer<QWidget> Host;
 
   // The view, once made (tests).

@@ -66,6 +66,22 @@ window.RufflePlayer.config = {
 };
 let player = null;
 function report(text) { console.info("znflash:" + text); }
+// Ruffle shows an error page of its own for a movie it cannot run; the
+// movie ends instead, before that page is ever drawn.
+function znWatch(current) {
+  const root = current.shadowRoot;
+  if (!root) return;
+  const observer = new MutationObserver(() => {
+    const panic = root.getElementById("panic");
+    if (current !== player) { observer.disconnect(); return; }
+    if (!panic) return;
+    observer.disconnect();
+    current.style.visibility = "hidden";
+    const body = root.getElementById("panic-body");
+    report("error " + ((body && body.textContent) || "Ruffle stopped").replace(/\s+/g, " ").trim().slice(0, 200));
+  });
+  observer.observe(root, { childList: true, subtree: true });
+}
 function znStop() { if (player) { player.remove(); player = null; } }
 function znPlay(url) {
   znStop();
@@ -77,6 +93,7 @@ function znPlay(url) {
     report("meta " + m.numFrames + " " + m.frameRate);
   });
   document.body.appendChild(current);
+  znWatch(current);
   current.ruffle().load({ url: url }).catch((e) => { if (current === player) report("error " + e); });
 }
 function znResume() { if (player) player.ruffle().resume(); }
@@ -264,6 +281,7 @@ bool TZnFlashView::Play(QWidget* host, const QString& file) {
   ended_ = false;
   playing_ = false;
   loaded_ = false;
+  timedOut_ = false;
   if (!QFileInfo(file).isFile()) {
     error_ = QStringLiteral("파일이 없습니다: ") + file;
     return false;
@@ -329,8 +347,16 @@ bool TZnFlashView::Ended() const {
   if (!loaded_) return false;
   if (ended_) return true;
   if (playing_) return clock_.elapsed() >= durationMs_;
-  return clock_.elapsed() >= kLoadTimeoutMs;
+  if (clock_.elapsed() < kLoadTimeoutMs) return false;
+  // Said once; the bar moves on at its next tick.
+  if (!timedOut_) {
+    timedOut_ = true;
+    qWarning("flash: %s did not start within %lld s", qPrintable(file_), kLoadTimeoutMs / 1000);
+  }
+  return true;
 }
+
+void TZnFlashView::SetMaxPlaySeconds(int seconds) { maxPlayMs_ = qint64(std::max(1, seconds)) * 1000; }
 
 qint64 TZnFlashView::RenderProcessId() const { return view_ ? view_->page()->renderProcessPid() : 0; }
 
@@ -367,6 +393,10 @@ void TZnFlashView::PageMessage(const QString& message) {
     // A rate of 0 (or nonsense) plays as Flash's default of 12 a second.
     if (!(rate > 0)) rate = 12;
     durationMs_ = qint64(std::max(1.0, frames) * 1000 / rate);
+    if (durationMs_ > maxPlayMs_) {
+      qWarning("flash: %s claims %lld s; it plays for %lld s", qPrintable(file_), durationMs_ / 1000, maxPlayMs_ / 1000);
+      durationMs_ = maxPlayMs_;
+    }
     playing_ = true;
     clock_.start();
     emit Started();

@@ -42,6 +42,8 @@ class TZnFlashView : public QObject {
   void Refresh();
   bool Loaded() const { return loaded_; }
   bool Ended() const;
+  // The longest a movie plays, whatever its header claims (600 s).
+  void SetMaxPlaySeconds(int seconds);
   const QString& Error() const { return error_; }
   // The render process and the page, for tests (0 and null when none).
   qint64 RenderProcessId() const;
@@ -81,5 +83,7 @@ class TZnFlashView : public QObject {
   QString file_;
   QString error_;
   qint64 durationMs_ = 0;
+  qint64 maxPlayMs_ = 600000;
+  mutable bool timedOut_ = false;  // the load limit's line was written
   QElapsedTimer clock_;      // from the hand-over, then from the header
 };

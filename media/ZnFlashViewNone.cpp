@@ -31,3 +31,4 @@ void TZnFlashView::PageMessage(const QString&) {}
 void TZnFlashView::Fail(const QString&) {}
 void TZnFlashView::ProcessGone(int, int) {}
 bool TZnFlashView::eventFilter(QObject* watched, QEvent* event) { return QObject::eventFilter(watched, event); }
+void TZnFlashView::SetMaxPlaySeconds(int) {}

@@ -33,8 +33,7 @@ void TZnDVDControl::CreatePlayers() {
 
 void TZnDVDControl::DestroyPlayers() {
   if (!DVDPlayer) return;
-  if (Config)
-    Config->Data().SetPanelOption(QStringLiteral("DVDVOLUME"), QString::number(VolumeLevel), Config->Data().GetPanelKey());
+  SaveVolume(QStringLiteral("DVDVOLUME"));
   delete DVDPlayer;
   DVDPlayer = nullptr;
   Player = nullptr;

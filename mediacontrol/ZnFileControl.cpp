@@ -1,6 +1,5 @@
 #include "mediacontrol/ZnFileControl.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "clinicdb/ZnData.h"
@@ -13,6 +12,8 @@
 namespace {
 
 constexpr int kTickMs = 200;
+// A pass in which nothing could play is tried again after this.
+constexpr int kRetryMs = 30000;
 
 bool IsFlash(const QString& path) { return QFileInfo(path).suffix().compare(QLatin1String("swf"), Qt::CaseInsensitive) == 0; }
 
@@ -50,6 +51,7 @@ void TZnFileControl::CreatePlayers() {
   connect(FilePlayer, &TZnMediaPlayer::StatusText, this, &TZnFileControl::PlayerStatus);
   Player = FilePlayer;
   FlashPlayer = new TZnFlashPlayer(this);
+  if (Config) FlashPlayer->MaxPlaySeconds = Config->FlashMaxSeconds;
   connect(FlashPlayer, &TZnFlashPlayer::StatusText, this, &TZnFileControl::PlayerStatus);
   SetVolumeLevel(Config ? Config->Data().GetPanelOptionNumberOr(VolumeOption(), 0) : 0);
 }
@@ -61,7 +63,7 @@ void TZnFileControl::DestroyPlayers() {
   delete FlashPlayer;
   FlashPlayer = nullptr;
   if (FilePlayer) {
-    if (Config) Config->Data().SetPanelOption(VolumeOption(), QString::number(VolumeLevel), Config->Data().GetPanelKey());
+    SaveVolume(VolumeOption());
     delete FilePlayer;
   }
   FilePlayer = nullptr;
@@ -72,6 +74,7 @@ void TZnFileControl::AssignConfig(TZnConfig* config) {
   TZnMediaControl::AssignConfig(config);
   RepeatPlay = config && config->RepeatFiles;
   if (FilePlayer) FilePlayer->SetConfig(config);
+  if (FlashPlayer && config) FlashPlayer->MaxPlaySeconds = config->FlashMaxSeconds;
 }
 
 QStringList* TZnFileControl::Playlist() const { return Config ? &Config->PlayFiles : nullptr; }
@@ -85,8 +88,9 @@ void TZnFileControl::PlayerStatus(const QString& text) { emit StatusChanged(text
 bool TZnFileControl::Start(const QString& path) {
   if (IsFlash(path)) {
     if (!FlashPlayer) return false;
+    // No pending events are handled in between: a change notice handled
+    // there could destroy the players this start is using.
     FlashPlayer->PlayMovie(VideoOwner, path);
-    QCoreApplication::processEvents();
     FlashPlayer->Resume();
     ElapsedMs = 0;
     TickTimer.start();
@@ -95,7 +99,6 @@ bool TZnFileControl::Start(const QString& path) {
   }
   if (!FilePlayer) return false;
   FilePlayer->SetFileName(path);
-  QCoreApplication::processEvents();
   FilePlayer->Command(fcPlay);
   return FilePlayer->State != 0;
 }
@@ -116,24 +119,44 @@ void TZnFileControl::PlayCurrent() {
   }
   failedInRow_ = 0;
   reportedNothing_ = false;
+  reportedItems_.remove(CurrentFile);
   emit TitleChanged(title);
+}
+
+void TZnFileControl::ReportUnplayable(const QString& path) {
+  const QFileInfo info(path);
+  QString text;
+  if (!info.exists())
+    text = QStringLiteral("파일이 없습니다: ") + path;
+  else if (info.isDir())
+    text = QStringLiteral("파일이 아니라 폴더입니다: ") + path;
+  else if (!info.isFile())
+    text = QStringLiteral("일반 파일이 아닙니다: ") + path;
+  else
+    return;  // the player has said why it could not play the file
+  emit StatusChanged(text);
+  // Once per item until it plays again, not once per pass.
+  if (reportedItems_.contains(path)) return;
+  reportedItems_.insert(path);
+  qWarning("media: %s", qPrintable(text));
 }
 
 void TZnFileControl::SkipFailed() {
   const QStringList* list = Playlist();
-  if (!QFileInfo::exists(CurrentFile)) {
-    const QString text = QStringLiteral("파일이 없습니다: ") + CurrentFile;
-    qWarning("media: %s", qPrintable(text));
-    emit StatusChanged(text);
-  }
+  ReportUnplayable(CurrentFile);
   if (!list || ++failedInRow_ >= list->size()) {
     if (!reportedNothing_) {
       reportedNothing_ = true;
       const QString text = QStringLiteral("재생 목록에 재생할 수 있는 파일이 없습니다.");
-      qWarning("media: %s", qPrintable(text));
+      qWarning("media: %s; trying again every %d s", qPrintable(text), kRetryMs / 1000);
       emit StatusChanged(text);
     }
     failedInRow_ = 0;
+    // An unattended screen does not stay black: a share that comes back
+    // plays again without anybody touching the panel.
+    QTimer::singleShot(kRetryMs, this, [this, ticket = ++advance_] {
+      if (ticket == advance_ && Player) PlayFromStart();
+    });
     return;
   }
   // Soon, not now: the event loop runs between items, and a stop or a

@@ -6,6 +6,7 @@
 // after a whole pass with nothing playable the bar stops and says so once.
 #include <QString>
 #include <QStringList>
+#include <QSet>
 #include <QTimer>
 
 #include "mediacontrol/ZnMediaControl.h"
@@ -81,6 +82,8 @@ class TZnFileControl : public TZnMediaControl {
   bool Start(const QString& path);
   // The item could not be played: the next one, soon, unless a whole pass failed.
   void SkipFailed();
+  // Says why path is no file a player can open (missing, a folder, a FIFO).
+  void ReportUnplayable(const QString& path);
   void FileOpened(const QString& name, double duration);
   void PlaybackEvent(int code);
   void Tick();
@@ -88,4 +91,5 @@ class TZnFileControl : public TZnMediaControl {
   int failedInRow_ = 0;        // playlist items in a row that did not play
   bool reportedNothing_ = false;
   quint64 advance_ = 0;        // a deferred skip runs only while this is unchanged
+  QSet<QString> reportedItems_;  // items whose fault has been logged
 };

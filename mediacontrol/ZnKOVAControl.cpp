@@ -46,8 +46,10 @@ void TZnKOVAControl::LoadChannel(const QString& name) {
   QStringList folders;
   data.GetLibraryFiles(folders, library);
   for (const QString& folder : folders) {
-    QString why;
-    const QString movie = Paths::ResolveInside(ShareFolder, folder + QStringLiteral("\\start.swf"), &why);
+    QString why = QStringLiteral("no package folder stored");
+    const QString movie = folder.trimmed().isEmpty()
+                              ? QString()
+                              : Paths::ResolveInside(ShareFolder, folder + QStringLiteral("\\start.swf"), &why);
     if (movie.isEmpty()) {
       qWarning("media: content \"%s\" of channel \"%s\" left out: %s", qPrintable(folder), qPrintable(name),
                qPrintable(why));

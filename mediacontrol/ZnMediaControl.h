@@ -25,6 +25,9 @@ class TZnMediaControl : public TZnImagePanel {
   virtual void SetVolumeLevel(int level);
   // Creates the players and opens the active one on videoOwner.
   virtual void Activate(QWidget* videoOwner);
+  // Stores the volume level under option; a database that cannot take it
+  // (an outage, the program ending) costs one log line, never the caller.
+  void SaveVolume(const QString& option) noexcept;
   virtual void Deactivate();
   virtual void KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
     Q_UNUSED(key);

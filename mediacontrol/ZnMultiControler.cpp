@@ -250,7 +250,14 @@ void TZnMultiControler::ModeButtonClick(int mode) {
 
 void TZnMultiControler::StartWithLastMedia() {
   if (!videoWindow_) return;
-  SwitchMode(config_->LastMedia % 3);
+  // 3 and 0 give file mode, 4 gives TV; a stored value out of range (a
+  // damaged option) plays the playlist rather than nothing.
+  int mode = config_->LastMedia;
+  if (mode < ummNone || mode > ummKOVAMode) {
+    qWarning("media: stored last media %d is no media mode; file mode is used", mode);
+    mode = ummFileMode;
+  }
+  SwitchMode(mode % 3);
   // An unattended screen plays its playlist again after a restart; nobody
   // is there to press play. A running schedule takes over at its first tick.
   if (mediaMode_ == ummFileMode && !scheduleRunning_) fileBar_->PlayFromStart();

@@ -49,8 +49,7 @@ void TZnTVControl::DestroyPlayers() {
   EntryTimer.stop();
   TypedDigits.clear();
   if (!TVPlayer) return;
-  if (Config)
-    Config->Data().SetPanelOption(QStringLiteral("TVVOLUME"), QString::number(VolumeLevel), Config->Data().GetPanelKey());
+  SaveVolume(QStringLiteral("TVVOLUME"));
   delete TVPlayer;
   TVPlayer = nullptr;
   Player = nullptr;

@@ -109,6 +109,10 @@ int RunPanel(int argc, char** argv) {
 
     TSingleInstance instance(QString::fromUtf8(kPanelTitle));
     if (!instance.TryAcquire()) {
+      if (!instance.Error().isEmpty()) {
+        ShowMessageBox(QStringLiteral("ZnPanel을 시작할 수 없습니다: ") + instance.Error());
+        return kPanelRefused;
+      }
       // Another panel runs: bring it to the front and end without a message.
       instance.RaiseOther();
       return kPanelOk;

@@ -384,9 +384,11 @@ void TFrmWQMain::FormShow() {
 }
 
 void TFrmWQMain::FormClose() {
+  // Each step on its own: a database that cannot take the media state (an
+  // outage at the end) costs a log line, and the layout is written anyway.
   if (MediaControler) {
-    MediaControler->DeactivateAll();
-    Guarded(kOpSettings, [this] { MediaControler->Config().SaveState(); });
+    RunLogged("ZnPanel: media not stopped cleanly", [this] { MediaControler->DeactivateAll(); });
+    RunLogged("ZnPanel: media state not stored", [this] { MediaControler->Config().SaveState(); });
   }
   TIniFile ini(IniFileName());
   ini.WriteInteger(kLayoutSection, kWaitWidthKey, waitWidth_);
@@ -580,7 +582,7 @@ void TFrmWQMain::showEvent(QShowEvent* event) {
 }
 
 void TFrmWQMain::closeEvent(QCloseEvent* event) {
-  Guarded(kOpSettings, [this] { FormClose(); });
+  RunLogged("ZnPanel: settings not stored at the end", [this] { FormClose(); });
   event->accept();
 }
 

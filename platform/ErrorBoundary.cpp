@@ -36,6 +36,16 @@ void HandleApplicationException(const std::exception& e, const QString& operatio
   }
 }
 
+void RunLogged(const char* what, const std::function<void()>& body) noexcept {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    qWarning("%s: %s", what, e.what());
+  } catch (...) {
+    qWarning("%s: unknown error", what);
+  }
+}
+
 void ReportOperationSucceeded(const QString& operation) { ErrorBoxes::Succeeded(operation); }
 
 TZnApplication::TZnApplication(int& argc, char** argv) : QApplication(argc, argv) {}

@@ -37,6 +37,11 @@ void RunGuarded(const QString& operation, F&& body) {
   ReportOperationSucceeded(operation);
 }
 
+// Runs a step that must not stop what follows it (shutdown, destructors): an
+// exception leaving it is one line on standard error ("<what>: <error>"),
+// never a box, and never leaves this call.
+void RunLogged(const char* what, const std::function<void()>& body) noexcept;
+
 class TZnApplication : public QApplication {
  public:
   TZnApplication(int& argc, char** argv);

@@ -60,14 +60,20 @@ QString Executable() {
 }
 
 QString Runtime() {
-  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return FromEnvironment("XDG_RUNTIME_DIR");
+  // XDG_RUNTIME_DIR only when it names a folder this user can write in; a
+  // missing folder or a file there falls back like an unset variable.
+  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QString given = FromEnvironment("XDG_RUNTIME_DIR");
+    const QFileInfo info(given);
+    if (info.isDir() && info.isWritable()) return given;
+  }
   // The temporary folder is shared by all users: a folder of this user's
   // own inside it, else one in the home folder.
   const QString shared = QDir::tempPath() + QStringLiteral("/MRO2000-") + QString::number(::getuid());
   if (PrivateFolder(shared)) return shared;
   const QString home = QDir::homePath() + QStringLiteral("/.cache/MRO2000/run");
-  PrivateFolder(home);
-  return home;
+  if (PrivateFolder(home)) return home;
+  return QString();
 }
 
 }  // namespace Folders

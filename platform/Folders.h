@@ -12,10 +12,11 @@ QString ProductBase();
 QString System();
 // Folder of the running executable.
 QString Executable();
-// Folder for the single-instance lock and socket: $XDG_RUNTIME_DIR when set,
-// else a folder only this user can enter: MRO2000-<uid> in the temporary
-// folder (created with mode 0700; refused when it is not this user's own),
-// otherwise ~/.cache/MRO2000/run.
+// Folder for the single-instance lock and socket: $XDG_RUNTIME_DIR when it
+// names a folder this user can write in, else a folder only this user can
+// enter: MRO2000-<uid> in the temporary folder (created with mode 0700;
+// refused when it is not this user's own), otherwise ~/.cache/MRO2000/run.
+// Empty when none of them can be used.
 QString Runtime();
 
 }  // namespace Folders

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 
 #include <limits>
 #include <optional>
@@ -243,11 +245,33 @@ bool TIniFile::Save() {
     bytes = Cp949::Encode(text);
   }
 
+  // Unbuffered: a full disk shows at the write, before the new copy could
+  // replace the old file (a buffered write reported it only at the commit,
+  // which then put the cut copy in place).
   QSaveFile file(fileName_);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
+  bool saved = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
+               file.error() == QFileDevice::NoError;
+  QString why = file.errorString();
+  if (saved) {
+    saved = file.commit();
+    why = file.errorString();
+  } else {
     file.cancelWriting();
-    return false;
   }
-  return file.commit();
+  ReportSave(saved, why);
+  return saved;
+}
+
+void TIniFile::ReportSave(bool saved, const QString& why) const {
+  // Once per file until a save of it succeeds again.
+  static QSet<QString> failing;
+  static QMutex mutex;
+  QMutexLocker lock(&mutex);
+  if (saved) {
+    failing.remove(fileName_);
+    return;
+  }
+  if (failing.contains(fileName_)) return;
+  failing.insert(fileName_);
+  qWarning("settings not saved, %s kept as it was: %s", qPrintable(fileName_), qPrintable(why));
 }

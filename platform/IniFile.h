@@ -36,6 +36,7 @@ class TIniFile {
   int FindSection(const QString& section) const;                  // index of header line or -1
   int FindKey(int sectionLine, const QString& key) const;         // index of key line or -1
   bool Save();
+  void ReportSave(bool saved, const QString& why) const;
 
   QString fileName_;
   QStringList lines_;

@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -21,23 +22,41 @@ QString SafeFileName(const QString& name) {
   return QString::fromLatin1(QUrl::toPercentEncoding(name));
 }
 
+// A socket path must fit in 108 bytes; a Korean name percent-encoded takes
+// three times its UTF-8 size, so the socket is named by a short hash.
+QString SocketName(const QString& name) {
+  return QStringLiteral("zn-") +
+         QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(12)) +
+         QStringLiteral(".sock");
+}
+
 }  // namespace
 
 TSingleInstance::TSingleInstance(const QString& name) : name_(name) {
   // The runtime folder is this user's own: nobody else can plant a lock.
-  const QString base = Folders::Runtime() + QLatin1Char('/') + SafeFileName(name);
-  lockPath_ = base + QStringLiteral(".lock");
-  socketPath_ = base + QStringLiteral(".sock");
+  const QString folder = Folders::Runtime();
+  if (folder.isEmpty()) return;
+  lockPath_ = folder + QLatin1Char('/') + SafeFileName(name) + QStringLiteral(".lock");
+  socketPath_ = folder + QLatin1Char('/') + SocketName(name);
 }
 
 TSingleInstance::~TSingleInstance() { Release(); }
 
 bool TSingleInstance::TryAcquire() {
   if (lock_) return true;
+  error_.clear();
+  if (lockPath_.isEmpty()) {
+    error_ = QStringLiteral("no runtime folder can be used (XDG_RUNTIME_DIR, the temporary folder, ~/.cache/MRO2000/run)");
+    return false;
+  }
   auto lock = std::make_unique<QLockFile>(lockPath_);
   // Never stale by age: only a lock whose owner process is gone is taken over.
   lock->setStaleLockTime(0);
-  if (!lock->tryLock(0)) return false;
+  if (!lock->tryLock(0)) {
+    if (lock->error() != QLockFile::LockFailedError)
+      error_ = QStringLiteral("cannot make the lock %1").arg(lockPath_);
+    return false;
+  }
   lock_ = std::move(lock);
 
   QLocalServer::removeServer(socketPath_);

@@ -15,9 +15,13 @@ class TSingleInstance : public QObject {
   ~TSingleInstance() override;
 
   // True when this process now holds the name (and listens for raise
-  // requests); false when another live process holds it. A lock left by a
-  // process that died is taken over.
+  // requests); false when another live process holds it, or when the lock
+  // cannot be made at all (Error() then says why). A lock left by a process
+  // that died is taken over.
   bool TryAcquire();
+  // Why the last TryAcquire could not make its lock; empty when another
+  // process holds the name (or it succeeded).
+  const QString& Error() const { return error_; }
   // From a second instance: asks the holder to raise its window. True when
   // the request was delivered.
   bool RaiseOther(int timeoutMs = 2000);
@@ -30,6 +34,7 @@ class TSingleInstance : public QObject {
   QString name_;
   QString lockPath_;
   QString socketPath_;
+  QString error_;
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
 };

@@ -11,6 +11,7 @@
 
 #include "TestHelpers.h"
 #include "platform/Folders.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 
@@ -44,17 +45,23 @@ TEST(Folders, SystemFolderIsCreatedOnFirstUse) {
 }
 
 TEST(Folders, RuntimeFolder) {
+  QTemporaryDir tmp, home, xdgFolder;
+  EnvGuard tmpdir("TMPDIR", tmp.path().toUtf8());
+  const QString own = tmp.path() + QStringLiteral("/MRO2000-%1").arg(::getuid());
   {
-    EnvGuard xdg("XDG_RUNTIME_DIR", "/run/user/4321");
-    EXPECT_EQ(Folders::Runtime(), "/run/user/4321");
+    EnvGuard xdg("XDG_RUNTIME_DIR", xdgFolder.path().toUtf8());
+    EXPECT_EQ(Folders::Runtime(), xdgFolder.path());
+  }
+  // A missing folder or a file there counts as no XDG_RUNTIME_DIR.
+  for (const QString& unusable : {xdgFolder.filePath("missing"), xdgFolder.filePath("file")}) {
+    QFile(xdgFolder.filePath("file")).open(QIODevice::WriteOnly);
+    EnvGuard xdg("XDG_RUNTIME_DIR", unusable.toUtf8());
+    EXPECT_EQ(Folders::Runtime(), own) << unusable.toStdString();
   }
   // Without XDG_RUNTIME_DIR: a folder of this user's own in the shared
   // temporary folder, never one somebody else prepared.
-  QTemporaryDir tmp, home;
   EnvGuard unset("XDG_RUNTIME_DIR");
-  EnvGuard tmpdir("TMPDIR", tmp.path().toUtf8());
   EnvGuard homeDir("HOME", home.path().toUtf8());
-  const QString own = tmp.path() + QStringLiteral("/MRO2000-%1").arg(::getuid());
   const QString fallback = home.path() + "/.cache/MRO2000/run";
   const auto mode = [](const QString& path) {
     struct stat st {};
@@ -88,6 +95,16 @@ TEST(Folders, RuntimeFolder) {
     EXPECT_EQ(Folders::Runtime(), fallback);
     EXPECT_EQ(mode(fallback), 0700);
   }
+  // Neither can be used: none, and the single-instance lock says why.
+  QFile::remove(own);
+  QDir(own).removeRecursively();
+  QDir(home.path() + "/.cache").removeRecursively();
+  QFile(home.path() + "/.cache").open(QIODevice::WriteOnly);
+  QFile(own).open(QIODevice::WriteOnly);
+  EXPECT_EQ(Folders::Runtime(), QString());
+  TSingleInstance instance("test");
+  EXPECT_FALSE(instance.TryAcquire());
+  EXPECT_TRUE(instance.Error().contains("no runtime folder")) << instance.Error().toStdString();
 }
 
 TEST(Folders, ExecutableFolderHoldsThisBinary) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "TestHelpers.h"
@@ -194,6 +197,45 @@ TEST_F(IniFileTest, WriteFailsWhenTheFolderCannotBeMade) {
   ASSERT_TRUE(WriteBytes(Path("plainfile"), "x"));
   TIniFile ini(Path("plainfile/sub/a.ini"));
   EXPECT_FALSE(ini.WriteString("A", "k", "v"));
+}
+
+// A file system of 64 kB that the test fills: a save that finds the disk full
+// leaves the file as it was, and works again once there is room.
+TEST_F(IniFileTest, FullDiskLeavesTheFileWhole) {
+  const QString mount = Path("small");
+  QDir().mkpath(mount);
+  if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mount}) != 0)
+    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+  struct Unmount {
+    QString path;
+    ~Unmount() { QProcess::execute("umount", {"-l", path}); }
+  } unmount{mount};
+
+  const QString path = mount + "/znpanel.ini";
+  TIniFile ini(path);
+  ASSERT_TRUE(ini.WriteString(QString::fromUtf8("정지영상"), QString::fromUtf8("표출 시간"), "3"));
+  ASSERT_TRUE(ini.WriteString(QString::fromUtf8("마지막상태"), QString::fromUtf8("미디어 종류"), "3"));
+  const QByteArray before = ReadBytes(path);
+
+  QFile filler(mount + "/filler");
+  ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+  const QByteArray block(4096, 'x');
+  while (filler.write(block) == block.size()) {
+  }
+  while (filler.write("x", 1) == 1) {
+  }
+  filler.close();
+
+  // A few hundred bytes, less than a write buffer holds.
+  EXPECT_FALSE(ini.WriteString("Big", "k", QString(300, QLatin1Char('v'))));
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(QDir(mount).entryList(QDir::Files | QDir::Hidden).size(), 2) << "a temporary copy was left";
+
+  ASSERT_TRUE(QFile::remove(mount + "/filler"));
+  EXPECT_TRUE(ini.WriteString("Small", "k", "v"));
+  const TIniFile reread(path);
+  EXPECT_EQ(reread.ReadString(QString::fromUtf8("마지막상태"), QString::fromUtf8("미디어 종류"), ""), "3");
+  EXPECT_EQ(reread.ReadString("Big", "k", "").size(), 300);
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ class Program {
   }
   bool Running() const { return process_.state() != QProcess::NotRunning; }
   qint64 Pid() const { return process_.processId(); }
+  // True when the program ended by itself within ms.
+  bool WaitForEnd(int ms = 20000) {
+    const bool ended = process_.state() == QProcess::NotRunning || process_.waitForFinished(ms);
+    Output();
+    return ended;
+  }
   // Sends SIGTERM; true when the program ended within ms.
   bool Terminate(int ms = 10000) {
     if (!Running()) return true;
