@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "OwnServer.h"
 #include "TestDisplay.h"
 #include "TestMedia.h"
 #include "TestProgram.h"
@@ -394,6 +395,45 @@ TEST(ToolAndPanelSeams, AChannelOfAPackageNamedInCapitalsStaysAndPlaysAfterTheTo
   EXPECT_TRUE(WaitUntil(limeShown, 15000)) << panel.Output().toStdString();
   EXPECT_EQ(clinic.Sql(rows), before);
   EXPECT_TRUE(panel.Terminate());
+}
+
+// The demo clinic as a clinic's technician sees it: both schedules of its
+// panel opened and saved again without an edit keep every slot (the TV
+// slots' channels 9 and 11, the DVD chapter, the channel slot's number).
+TEST(DemoClinicSeams, SchedulesSavedWithoutAnEditKeepEverySlot) {
+  OwnServer server;
+  if (!server.Available()) GTEST_SKIP() << "no PostgreSQL server of our own (scripts/setup)";
+  ASSERT_TRUE(server.Start());
+  TestProductFolder folder;
+  server.Point(folder);
+  folder.Use();
+  qputenv("ZN_NONINTERACTIVE", "1");
+  UseToolConnection(QStringLiteral("KOVAConfigTest"));
+  const QString slotRows = QStringLiteral(
+      "SELECT string_agg(WQSMID || ':' || WQSSSEQ || ' ' || WQSSNAME || ' ' || WQSSMODE || ' ' || WQSSCHA || ' ' || "
+      "WQSSMIN || ' ' || WQSSSEC, ',' ORDER BY WQSMID, WQSSSEQ) FROM WQSCHSUB WHERE PCKEY = 'TVPANEL'");
+  const QString before = server.Sql(slotRows);
+  ASSERT_TRUE(before.contains("2:2  TV 9 0 10")) << before.toStdString();
+  {
+    TDmZnToolData data;
+    data.SetPanelKey(QStringLiteral("TVPANEL"));
+    TZnConfig device(data);
+    TWQConfig display;
+    display.Load(data);
+    TfrmSch editor(data, {});
+    editor.Open(&device, &display);
+    editor.resize(1000, 656);
+    editor.show();
+    ASSERT_EQ(editor.SchCombo->currentText(), "On  오후 편성");
+    for (const QString& schedule : {QStringLiteral("On  오후 편성"), QStringLiteral("      오전 편성")}) {
+      editor.SchCombo->setCurrentIndex(editor.SchCombo->findText(schedule));
+      editor.SchComboChange();
+      ClearShownMessages();
+      ASSERT_TRUE(editor.btnSaveBroadSetClick()) << ShownMessages().join('|').toStdString();
+      EXPECT_EQ(server.Sql(slotRows), before) << schedule.toStdString();
+    }
+  }
+  UseToolConnection(QString());
 }
 
 }  // namespace
