@@ -22,7 +22,17 @@ constexpr int kPlayFlags = 0x1 | 0x2;
 
 }  // namespace
 
-TZnFilePlayer::TZnFilePlayer(QObject* parent) : TZnMediaPlayer(parent) {}
+TZnFilePlayer::TZnFilePlayer(QObject* parent) : TZnMediaPlayer(parent) {
+  // Said once per file and missing piece: a clip without its decoder would
+  // otherwise play sound over a black area, or fail, with nothing said why.
+  connect(&Pipeline, &TZnPipeline::MissingPlugin, this, [this](const QString& what, const QString& package) {
+    const QString key = attempted_ + QLatin1Char('|') + what;
+    if (missingReported_.contains(key)) return;
+    missingReported_.insert(key);
+    qWarning("media: %s: GStreamer has no %s%s", qPrintable(QFileInfo(attempted_).fileName()), qPrintable(what),
+             package.isEmpty() ? "" : qPrintable(QStringLiteral(" (Debian package %1)").arg(package)));
+  });
+}
 
 TZnFilePlayer::~TZnFilePlayer() { Pipeline.Release(); }
 
@@ -46,6 +56,7 @@ bool TZnFilePlayer::Open(QWidget* videoOwner) {
 }
 
 bool TZnFilePlayer::RenderMediaFile(const QString& name) {
+  attempted_ = name;
   picture_ = IsPictureFile(name);
   if (picture_) {
     QImageReader reader(name);

@@ -5,6 +5,7 @@
 // command, and advance on the end of the stream (videos) or after the
 // picture time (pictures, which never end by themselves).
 #include <QImage>
+#include <QSet>
 #include <QString>
 
 #include "media/ZnMediaPlayer.h"
@@ -54,4 +55,6 @@ class TZnFilePlayer : public TZnMediaPlayer {
 
   bool picture_ = false;
   QImage still_;
+  QString attempted_;               // the file last handed to a pipeline
+  QSet<QString> missingReported_;   // file|missing piece, said once
 };

@@ -26,6 +26,9 @@ namespace {
 // A movie whose header has not arrived by then is given up.
 constexpr qint64 kLoadTimeoutMs = 10000;
 constexpr int kMoviesPerPage = 50;
+// A movie whose page never says it has drawn is shown this long after its
+// header arrived.
+constexpr int kRevealFallbackMs = 400;
 const QString kMessagePrefix = QStringLiteral("znflash:");
 
 QString PageUrl() { return QStringLiteral("%1://%2/index.html").arg(TZnFlashSite::Scheme, TZnFlashSite::Host); }
@@ -91,6 +94,8 @@ function znPlay(url) {
     if (current !== player) return;
     const m = current.ruffle().metadata;
     report("meta " + m.numFrames + " " + m.frameRate);
+    // Ruffle draws on the next animation frame; the one after it is on screen.
+    requestAnimationFrame(() => requestAnimationFrame(() => { if (current === player) report("drawn"); }));
   });
   document.body.appendChild(current);
   znWatch(current);
@@ -188,7 +193,11 @@ bool TZnFlashView::Available(QString* reason) {
   return false;
 }
 
-TZnFlashView::TZnFlashView(QObject* parent) : QObject(parent) {}
+TZnFlashView::TZnFlashView(QObject* parent) : QObject(parent) {
+  revealTimer_.setSingleShot(true);
+  revealTimer_.setInterval(kRevealFallbackMs);
+  connect(&revealTimer_, &QTimer::timeout, this, &TZnFlashView::Reveal);
+}
 
 TZnFlashView::~TZnFlashView() {
   DropView();
@@ -276,12 +285,21 @@ void TZnFlashView::Embed() {
   }
 }
 
+void TZnFlashView::Reveal() {
+  revealTimer_.stop();
+  if (revealed_ || !loaded_) return;
+  revealed_ = true;
+  Fit();
+}
+
 bool TZnFlashView::Play(QWidget* host, const QString& file) {
   error_.clear();
   ended_ = false;
   playing_ = false;
   loaded_ = false;
   timedOut_ = false;
+  revealed_ = false;
+  revealTimer_.stop();
   if (!QFileInfo(file).isFile()) {
     error_ = QStringLiteral("파일이 없습니다: ") + file;
     return false;
@@ -328,6 +346,8 @@ void TZnFlashView::Start() {
 void TZnFlashView::Stop() {
   loaded_ = false;
   playing_ = false;
+  revealed_ = false;
+  revealTimer_.stop();
   if (!view_) return;
   if (pageReady_) view_->page()->runJavaScript(QStringLiteral("znStop();"));
   if (frame_) frame_->hide();
@@ -366,7 +386,12 @@ QWidget* TZnFlashView::Surface() const { return view_; }
 
 void TZnFlashView::Fit() {
   if (!frame_ || !host_) return;
-  frame_->setGeometry(frame_->parentWidget() == host_ ? host_->rect() : host_->geometry());
+  QRect place = frame_->parentWidget() == host_ ? host_->rect() : host_->geometry();
+  // Until the movie has drawn, the view stands beside its parent, out of
+  // sight but drawing: the area keeps what it showed instead of the view's
+  // white, the last movie's frame or Ruffle's error page.
+  if (!revealed_) place.moveLeft(-place.width() - 64);
+  frame_->setGeometry(place);
   // The container passes its size on only when it changes; a view window
   // made anew in an unchanged container would stay at its default 640 x 480.
   if (view_ && view_->size() != frame_->size()) view_->resize(frame_->size());
@@ -399,7 +424,11 @@ void TZnFlashView::PageMessage(const QString& message) {
     }
     playing_ = true;
     clock_.start();
+    // Shown when the page says the first frame is drawn, or soon anyway.
+    revealTimer_.start();
     emit Started();
+  } else if (message == QLatin1String("drawn")) {
+    Reveal();
   } else if (message.startsWith(QLatin1String("error "))) {
     Fail(QStringLiteral("플래시 파일을 재생하지 못했습니다: ") + file_ + QStringLiteral(" (") + message.mid(6) + QLatin1Char(')'));
   }

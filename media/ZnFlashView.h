@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class QWidget;
@@ -60,6 +61,7 @@ class TZnFlashView : public QObject {
   class TPage;
   void EnsureView(QWidget* parent);
   void Fit();
+  void Reveal();
   void DropView();
   void Embed();
   void Start();
@@ -85,5 +87,7 @@ class TZnFlashView : public QObject {
   qint64 durationMs_ = 0;
   qint64 maxPlayMs_ = 600000;
   mutable bool timedOut_ = false;  // the load limit's line was written
+  bool revealed_ = false;    // the movie has drawn: the view is in place
+  QTimer revealTimer_;
   QElapsedTimer clock_;      // from the hand-over, then from the header
 };

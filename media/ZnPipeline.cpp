@@ -2,6 +2,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/pbutils/missing-plugins.h>
 #include <gst/video/video.h>
 #include <gst/video/videooverlay.h>
 
@@ -42,6 +43,31 @@ namespace {
 
 using TContextRef = std::shared_ptr<TZnPipeline::TBusContext>;
 
+// The Debian package that provides what an installer detail of a missing
+// plugin message asks for ("gstreamer|1.0|app|desc|decoder-video/x-h264,
+// ..."): the formats a clinic's old files come in. Empty when not known.
+QString PackageProviding(const QString& detail) {
+  static const struct {
+    const char* Caps;
+    const char* Package;
+  } kPackages[] = {
+      {"video/x-h264", "gstreamer1.0-libav"},    {"video/x-h265", "gstreamer1.0-libav"},
+      {"video/x-wmv", "gstreamer1.0-libav"},     {"audio/x-wma", "gstreamer1.0-libav"},
+      {"video/x-divx", "gstreamer1.0-libav"},    {"video/x-msmpeg", "gstreamer1.0-libav"},
+      {"video/x-xvid", "gstreamer1.0-libav"},    {"video/x-cinepak", "gstreamer1.0-libav"},
+      {"video/mpeg", "gstreamer1.0-libav"},      {"audio/x-ac3", "gstreamer1.0-libav"},
+      {"video/x-ms-asf", "gstreamer1.0-plugins-ugly"}, {"video/x-msvideo", "gstreamer1.0-plugins-good"},
+      {"video/quicktime", "gstreamer1.0-plugins-good"}, {"video/x-matroska", "gstreamer1.0-plugins-good"},
+      {"image/jpeg", "gstreamer1.0-plugins-good"}, {"audio/mpeg", "gstreamer1.0-plugins-good"},
+      {"audio/x-flac", "gstreamer1.0-plugins-good"},
+  };
+  const QString what = detail.section(QLatin1Char('|'), 4);
+  const QString caps = what.section(QLatin1Char('-'), 1).section(QLatin1Char(','), 0, 0).trimmed();
+  for (const auto& entry : kPackages)
+    if (caps == QLatin1String(entry.Caps)) return QString::fromLatin1(entry.Package);
+  return {};
+}
+
 // Runs on the thread that posts the message. Errors, the end and a finished
 // preroll go to the GUI thread. Every message is dropped, so that none pile
 // up on the bus.
@@ -59,6 +85,22 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
       context->Post([text](TZnPipeline* owner) { emit owner->Failed(text); }, context);
       break;
     }
+    case GST_MESSAGE_ELEMENT:
+      if (gst_is_missing_plugin_message(message)) {
+        gchar* description = gst_missing_plugin_message_get_description(message);
+        gchar* detail = gst_missing_plugin_message_get_installer_detail(message);
+        const QString text = QString::fromUtf8(description ? description : "a plugin");
+        const QString package = PackageProviding(QString::fromUtf8(detail ? detail : ""));
+        g_free(description);
+        g_free(detail);
+        // Delivered also when the pipeline has been released meanwhile (a
+        // file that failed for want of it): the owner still wants to say so.
+        if (context->Live)
+          QMetaObject::invokeMethod(
+            context->Owner, [owner = context->Owner, text, package] { emit owner->MissingPlugin(text, package); },
+            Qt::QueuedConnection);
+      }
+      break;
     case GST_MESSAGE_ASYNC_DONE:
       if (GST_MESSAGE_SRC(message) == GST_OBJECT(context->Pipeline))
         context->Post([](TZnPipeline* owner) { emit owner->AsyncDone(); }, context);

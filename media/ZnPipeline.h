@@ -62,6 +62,10 @@ class TZnPipeline : public QObject {
   // A state change that was pending has finished (the pipeline prerolled).
   void AsyncDone();
   void FrameReady(const QImage& frame);
+  // A stream needs a plugin GStreamer does not have: what is missing, in
+  // words ("H.264 (Main Profile) decoder"), and the Debian package that
+  // provides it where known (else empty).
+  void MissingPlugin(const QString& description, const QString& package);
 
  public:
   // What the streaming threads of the pipeline share with its owner.

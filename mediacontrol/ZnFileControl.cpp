@@ -8,6 +8,7 @@
 #include "media/ZnFlashPlayer.h"
 #include "mediacontrol/ZnImageButton.h"
 #include "mediacontrol/ZnSetFile.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ bool IsFlash(const QString& path) { return QFileInfo(path).suffix().compare(QLat
 QString Substituted(const QString& path) {
   if (!IsFlash(path)) return path;
   const QFileInfo info(path);
-  const QString avi = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".avi");
-  return QFileInfo::exists(avi) ? avi : path;
+  // In any letter case, as packages copied from Windows name it.
+  const QString avi = Paths::Resolve(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".avi"));
+  return QFileInfo(avi).isFile() ? avi : path;
 }
 
 }  // namespace

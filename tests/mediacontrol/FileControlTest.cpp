@@ -169,6 +169,13 @@ TEST_F(FileControlTest, FlashMovieWithAVideoBesideItPlaysTheVideo) {
   EXPECT_EQ(config_->PlayFiles[0], media->Path("movie.avi"));
   // The title keeps the movie's name.
   EXPECT_EQ(last_, "movie.swf");
+
+  // A package copied from Windows names its video in capitals.
+  ASSERT_TRUE(QFile::copy(media->Path("movie.avi"), media->Path("PKG.AVI")));
+  QFile::copy(media->Path("broken.mp4"), media->Path("pkg.swf"));
+  Playlist({"pkg.swf"});
+  bar_->PlayFromStart();
+  EXPECT_EQ(bar_->FilePlayer->FileName, media->Path("PKG.AVI"));
 }
 
 TEST_F(FileControlTest, FlashMoviesPlayInTheListAndEndByThemselves) {

@@ -7,6 +7,7 @@
 
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -243,6 +244,67 @@ TEST_F(MediaFaultTest, AnUnusableRuntimeFolderFallsBackOrIsSaid) {
   ASSERT_TRUE(panel.WaitForEnd(30000)) << panel.Output().toStdString();
   EXPECT_NE(panel.ExitCode(), 0);
   EXPECT_TRUE(panel.Output().contains("no runtime folder can be used")) << panel.Output().toStdString();
+}
+
+TEST_F(MediaFaultTest, UnreadableFlashMoviesAreSkippedQuicklyWithoutAnErrorPage) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  // Random bytes, an empty file and a header without a body, all named
+  // .swf, then a picture. None may show Ruffle's own error page.
+  ASSERT_TRUE(media_.Flash("good.swf", "lime", 1) && media_.Picture("after.png", "blue"));
+  QByteArray random(4096, 0);
+  for (char& c : random) c = char(QRandomGenerator::global()->bounded(256));
+  const QByteArray header = [&] {
+    QFile good(media_.Path("good.swf"));
+    good.open(QIODevice::ReadOnly);
+    return good.read(8);
+  }();
+  const QList<QPair<QString, QByteArray>> bad = {{"random.swf", random}, {"empty.swf", {}}, {"header.swf", header}};
+  QStringList playlist;
+  for (const auto& [name, bytes] : bad) {
+    QFile f(share_.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    playlist << f.fileName();
+  }
+  SetPlaylist(playlist << media_.Path("after.png"));
+  auto server = StartMessageServer();
+  auto panel = StartPanel(*server);
+  QElapsedTimer t;
+  t.start();
+  int shots = 0;
+  bool blue = false;
+  while (!blue && t.elapsed() < 20000) {
+    const QImage screen = Screenshot();
+    if (screen.isNull()) continue;
+    ++shots;
+    blue = ColourShare(screen, Qt::blue) > 0.3;
+    // Until the picture: nothing but black in the media area.
+    if (!blue) EXPECT_GT(ColourShare(screen, Qt::black), 0.9) << "shot " << shots << " after " << t.elapsed() << " ms";
+  }
+  EXPECT_TRUE(blue) << panel->Output().toStdString();
+  // Three movies, about a second each at most, and the start.
+  EXPECT_LT(t.elapsed(), 8000) << panel->Output().toStdString();
+  panel->WaitForNew("flash:", 500);
+  for (const auto& [name, bytes] : bad)
+    EXPECT_EQ(panel->Output().count(QRegularExpression("flash: .*" + QRegularExpression::escape(name))), 1)
+        << name.toStdString() << "\n" << panel->Output().toStdString();
+}
+
+TEST_F(MediaFaultTest, AMissingDecoderIsNamedOncePerFile) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  // Without an H.264 decoder (ranked out, as on a PC without the package)
+  // a repeated clip is said to lack it once, with the package to install.
+  ASSERT_TRUE(media_.Mp4("clip.mp4", "red", 1));
+  SetPlaylist({media_.Path("clip.mp4")});
+  env_.insert("GST_PLUGIN_FEATURE_RANK", "avdec_h264:NONE,openh264dec:NONE,vah264dec:NONE,v4l2h264dec:NONE");
+  auto server = StartMessageServer();
+  auto panel = StartPanel(*server);
+  ASSERT_TRUE(panel->WaitFor("GStreamer has no ", 15000)) << panel->Output().toStdString();
+  QThread::sleep(4);  // several passes of the clip
+  panel->WaitForNew("media:", 500);
+  const QString out = panel->Output();
+  EXPECT_EQ(out.count("GStreamer has no "), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains(QRegularExpression("clip.mp4: GStreamer has no H.264.*gstreamer1.0-libav"))) << out.toStdString();
 }
 
 }  // namespace
