@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMovie>
 #include <QUrl>
 #include <QWidget>
 
@@ -67,6 +68,15 @@ bool TZnFilePlayer::RenderMediaFile(const QString& name) {
       return false;
     }
     if (TZnVideoOutput* output = Output()) output->ShowImage(still_);
+    // An animated GIF moves while it is on (its first frame shows at once).
+    if (reader.supportsAnimation() && reader.imageCount() != 1) {
+      animation_ = std::make_unique<QMovie>(name);
+      connect(animation_.get(), &QMovie::frameChanged, this, [this] {
+        if (!animation_) return;
+        still_ = animation_->currentImage();
+        if (TZnVideoOutput* output = Output()) output->ShowImage(still_);
+      });
+    }
     return true;
   }
 
@@ -120,12 +130,15 @@ void TZnFilePlayer::Fail(const QString& name, const QString& reason) {
 
 void TZnFilePlayer::Close() {
   if (State != 0) {
-    // A screen that could not keep up with the video is worth a line.
-    if (const quint64 skipped = Pipeline.FramesSkipped())
+    // A screen that could not keep up with the video is worth a line, when
+    // a viewer could have seen it: more than one frame in a hundred.
+    const quint64 skipped = Pipeline.FramesSkipped();
+    if (skipped > 1 && skipped * 100 > Pipeline.FramesDelivered())
       qWarning("media: %s: %llu of %llu frames not drawn in time", qPrintable(QFileInfo(LastFileName).fileName()),
                static_cast<unsigned long long>(skipped), static_cast<unsigned long long>(Pipeline.FramesDelivered()));
     Pipeline.Release();
     picture_ = false;
+    animation_.reset();
     still_ = QImage();
     if (TZnVideoOutput* output = Output()) output->ShowImage(QImage());
     FileName.clear();
@@ -160,6 +173,7 @@ void TZnFilePlayer::Command(int kind) {
       Open(VideoOwner());
       if (State == 0) return;
       if (!picture_) Pipeline.SetState(GST_STATE_PLAYING);
+      if (animation_) animation_->start();
       State = 1;
       break;
     }
@@ -171,9 +185,11 @@ void TZnFilePlayer::Command(int kind) {
     case fcPauseResume:
       if (State == 3) {
         if (!picture_) Pipeline.SetState(GST_STATE_PLAYING);
+        if (animation_) animation_->setPaused(false);
         State = 1;
       } else if (State == 1) {
         if (!picture_) Pipeline.SetState(GST_STATE_PAUSED);
+        if (animation_) animation_->setPaused(true);
         State = 3;
       }
       break;

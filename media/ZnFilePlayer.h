@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QSet>
 #include <QString>
+#include <memory>
 
 #include "media/ZnMediaPlayer.h"
+
+class QMovie;
 
 enum TZnFileCommand : int { fcPlay = 0, fcStop = 1, fcPauseResume = 2 };
 
@@ -55,6 +58,7 @@ class TZnFilePlayer : public TZnMediaPlayer {
 
   bool picture_ = false;
   QImage still_;
+  std::unique_ptr<QMovie> animation_;  // an animated GIF's frames
   QString attempted_;               // the file last handed to a pipeline
   QSet<QString> missingReported_;   // file|missing piece, said once
 };

@@ -47,6 +47,7 @@ class FilePlayerTest : public testing::Test {
         media->Clip("yellow.avi", "yellow", 1, {"-c:v", "mpeg4", "-c:a", "mp3"}) &&
         media->Mp4("long.mp4", "white", 4) && media->Mp4("short.mp4", "black", 0.3) && media->Tone("tone.wav", 0.5) &&
         media->Picture("red.jpg", "red") && media->Picture("lime.bmp", "lime") && media->Picture("blue.gif", "blue") &&
+        media->AnimatedGif("moving.gif", {"red", "blue"}, 0.3) &&
         media->Garbage("broken.mp4") && media->Garbage("broken.jpg");
     ASSERT_TRUE(made) << "ffmpeg could not make the test media";
   }
@@ -139,6 +140,21 @@ TEST_F(FilePlayerTest, PlaysEachKindOfFileAndShowsIt) {
   Play("tone.wav");
   EXPECT_EQ(player_.State, 1);
   EXPECT_TRUE(WaitUntil([&] { return events_.contains(geComplete); }, 5000));
+}
+
+TEST_F(FilePlayerTest, AnAnimatedGifMovesAndHoldsWhenPaused) {
+  Play("moving.gif");
+  ASSERT_EQ(player_.State, 1);
+  EXPECT_TRUE(WaitUntil([&] { return ShowsColour(player_.Output(), Qt::red); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return ShowsColour(player_.Output(), Qt::blue); }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return ShowsColour(player_.Output(), Qt::red); }, 3000));
+  // Paused, it stays on its frame.
+  player_.Command(fcPauseResume);
+  const bool red = ShowsColour(player_.Output(), Qt::red);
+  WaitUntil([] { return false; }, 800);
+  EXPECT_EQ(ShowsColour(player_.Output(), Qt::red), red);
+  player_.Command(fcStop);
+  EXPECT_EQ(player_.State, 0);
 }
 
 TEST_F(FilePlayerTest, MissingAndBrokenFilesLeaveThePlayerClosed) {

@@ -33,6 +33,17 @@ bool TestMedia::Picture(const QString& name, const QString& colour) {
                  Path(name)});
 }
 
+bool TestMedia::AnimatedGif(const QString& name, const QStringList& colours, double seconds) {
+  QStringList args;
+  QString graph;
+  for (int i = 0; i < colours.size(); ++i) {
+    args << "-f" << "lavfi" << "-i" << QStringLiteral("color=c=%1:s=160x120:r=10:d=%2").arg(colours[i]).arg(seconds);
+    graph += QStringLiteral("[%1:v]").arg(i);
+  }
+  graph += QStringLiteral("concat=n=%1:v=1:a=0").arg(colours.size());
+  return Ffmpeg(args + QStringList{"-filter_complex", graph, "-loop", "0", Path(name)});
+}
+
 bool TestMedia::Tone(const QString& name, double seconds) {
   return Ffmpeg({"-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:duration=%1").arg(seconds), Path(name)});
 }

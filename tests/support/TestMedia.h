@@ -25,6 +25,9 @@ class TestMedia {
   bool Mp4(const QString& name, const QString& colour, double seconds);
   // A 160 x 120 picture of one colour, its kind by the name's extension.
   bool Picture(const QString& name, const QString& colour);
+  // An animated GIF, 160 x 120, looping through colours, each shown for
+  // seconds.
+  bool AnimatedGif(const QString& name, const QStringList& colours, double seconds);
   // A Flash movie of one colour, 320 x 240 at 12 frames a second.
   bool Flash(const QString& name, const QString& colour, double seconds);
   bool Tone(const QString& name, double seconds);
