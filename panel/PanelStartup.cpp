@@ -14,11 +14,13 @@
 #include "platform/ErrorBoundary.h"
 #include "platform/ErrorBox.h"
 #include "platform/Folders.h"
+#include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Processes.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/UiLanguage.h"
 #include "platform/WinFont.h"
 #include "waitdisplay/ZnTimer.h"
 
@@ -29,6 +31,17 @@ const char* const kUpdaterMissingMessage = "미르온 Media Contents를 업데�
 const char* const kPanelTitle = "미르온 Media";
 
 namespace {
+
+// How long a message box of the panel waits for OK before it closes by
+// itself: MRO2000.ini [ZnPanel] MessageBoxSeconds (0: it waits for OK).
+// Under the systemd user unit a box of the start (database not reachable,
+// panel not set up) then ends the panel and the unit starts it again.
+int MessageBoxSeconds() {
+  const TIniFile ini(Paths::Resolve(Folders::System() + QStringLiteral("/MRO2000.ini")));
+  const int seconds = ini.ReadInteger(QStringLiteral("ZnPanel"), QStringLiteral("MessageBoxSeconds"),
+                                      kDefaultMessageBoxSeconds);
+  return seconds < 0 ? kDefaultMessageBoxSeconds : seconds;
+}
 
 void Report(const QString& text) {
   std::fprintf(stdout, "ZnPanel: %s\n", text.toUtf8().constData());
@@ -83,12 +96,14 @@ int RunHoldingInstance(TSingleInstance& instance) {
 
 int RunPanel(int argc, char** argv) {
   DateFormats::Set(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm:ss"));
+  UiLanguage::Use();
   TZnFlashPlayer::RegisterScheme();
   TZnApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kPanelTitle));
   QApplication::setQuitOnLastWindowClosed(true);
   TerminationSignals::QuitEventLoopOnSignal();
   KoreanFonts::InstallSubstitutes();
+  SetMessageBoxTimeLimit(MessageBoxSeconds());
   // An error that leaves an event handler ends in the application object and
   // shows its operation's error box, which never blocks the unattended
   // screen (platform/ErrorBox). The database's outages go to the log.

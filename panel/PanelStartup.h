@@ -10,6 +10,9 @@ enum TPanelExit { kPanelOk = 0, kPanelRefused = 1 };
 extern const char* const kPanelNotSetUpMessage;
 // The message when the content updater is not installed.
 extern const char* const kUpdaterMissingMessage;
+// Seconds a message box waits for OK before it closes by itself, unless
+// MRO2000.ini says otherwise.
+inline constexpr int kDefaultMessageBoxSeconds = 60;
 // The application title; also the single-instance name.
 extern const char* const kPanelTitle;
 

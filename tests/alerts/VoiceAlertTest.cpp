@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "TestWait.h"
 #include "alerts/ShowAlert.h"
 #include "alerts/VoiceAlert.h"
+#include "media/GstSupport.h"
 #include "platform/Cp949.h"
 
 // Readable failure messages for file lists.
@@ -495,4 +497,85 @@ TEST_F(VoiceAlertPlayback, OneVoiceWindowPerOwner) {
   EXPECT_EQ(voice_->CallVolume(), kCallVolume);
   EXPECT_EQ(voice_->QueueCount(), 0);
   EXPECT_FALSE(voice_->Busy());
+}
+
+namespace {
+
+// The warnings written while one test runs.
+QStringList& KeptWarnings() {
+  static QStringList warnings;
+  return warnings;
+}
+
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  // The offscreen platform's notes on what it cannot do are not the program's.
+  if (message.startsWith(QLatin1String("This plugin does not support"))) return;
+  if (type == QtWarningMsg || type == QtCriticalMsg) KeptWarnings().append(message);
+}
+
+}  // namespace
+
+// A PC without a sound card, a sound server not up yet, a wrong sink: the
+// calls play in full on a null sink that keeps time, the missing output is
+// written once (not once per call or file), and the real sink is tried again
+// after the retry interval.
+TEST_F(VoiceAlertPlayback, WithoutAnAudioOutputCallsPlaySilentlyAndItIsSaidOnce) {
+  const QString missingFolder = dir_.path() + QStringLiteral("/not-yet");
+  const QString soundFile = missingFolder + QStringLiteral("/sound.raw");
+  struct Case {
+    const char* Name;
+    QString Sink;
+  } cases[] = {
+      {"alsa device that is not there", QStringLiteral("alsasink device=hw:97")},
+      {"element that does not exist", QStringLiteral("nosuchaudiosink")},
+      // Opens once its folder exists: stands for a USB speaker plugged in later.
+      {"sink that opens later", QStringLiteral("filesink sync=true location=") + soundFile},
+  };
+  KeptWarnings().clear();
+  struct Restore {
+    QtMessageHandler Previous = qInstallMessageHandler(KeepWarning);
+    ~Restore() {
+      qInstallMessageHandler(Previous);
+      GstSupport::SetAudioRetryInterval(-1);
+    }
+  } restore;
+  const auto announceThree = [this] {
+    for (int i = 0; i < 3; ++i) Announce(kHong);
+    return WaitIdle();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KeptWarnings().clear();
+    steps_.clear();
+    qputenv("ZN_AUDIO_SINK", c.Sink.toUtf8());
+    ASSERT_TRUE(announceThree());
+    // Every file of every call was played (none skipped as unplayable).
+    std::vector<TStep> expected;
+    for (int i = 0; i < 3; ++i) {
+      const std::vector<TStep> call = HongCall(kHong, kHongRoom0);
+      expected.insert(expected.end(), call.begin(), call.end());
+    }
+    EXPECT_EQ(steps_, expected);
+    EXPECT_TRUE(GstSupport::AudioSinkMissing());
+    ASSERT_EQ(KeptWarnings().size(), 1) << KeptWarnings().join('\n').toStdString();
+    EXPECT_TRUE(KeptWarnings().first().startsWith("audio: no audio output")) << KeptWarnings().first().toStdString();
+    EXPECT_TRUE(KeptWarnings().first().contains(c.Sink.section(' ', 0, 0))) << KeptWarnings().first().toStdString();
+  }
+
+  // The output appears; within the retry interval the null sink still stands in.
+  ASSERT_TRUE(QDir().mkpath(missingFolder));
+  KeptWarnings().clear();
+  Announce(kHong);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(QFile::exists(soundFile));
+  EXPECT_TRUE(KeptWarnings().isEmpty()) << KeptWarnings().join('\n').toStdString();
+
+  // At the next try the real sink opens again, which is said once.
+  GstSupport::SetAudioRetryInterval(0);
+  Announce(kHong);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(GstSupport::AudioSinkMissing());
+  EXPECT_GT(QFileInfo(soundFile).size(), 0);
+  ASSERT_EQ(KeptWarnings().size(), 1) << KeptWarnings().join('\n').toStdString();
+  EXPECT_TRUE(KeptWarnings().first().contains("works again")) << KeptWarnings().first().toStdString();
 }

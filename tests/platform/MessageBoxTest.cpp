@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "TestHelpers.h"
@@ -75,6 +76,50 @@ TEST(MessageBox, GuiRunShowsAModalBoxWithOneOkButton) {
   }
   EXPECT_EQ(ShownMessages().size(), 3);
   EXPECT_EQ(ShownMessages().first(), QString::fromUtf8("첫 줄\r둘째 줄"));
+}
+
+// An unattended program's box closes by itself after the time limit, as OK
+// would close it, counting down on its button; nobody presses anything.
+TEST(MessageBox, BoxClosesByItselfAfterTheTimeLimit) {
+  EnvGuard interactive("ZN_NONINTERACTIVE");
+  struct Limit {
+    Limit() { SetMessageBoxTimeLimit(2); }
+    ~Limit() { SetMessageBoxTimeLimit(0); }
+  } limit;
+  EXPECT_EQ(MessageBoxTimeLimit(), 2);
+
+  // Records the OK button's texts; after 20 s a box still open is a failure
+  // and is closed, so that the test ends.
+  QStringList buttonTexts;
+  bool forced = false;
+  QTimer watch;
+  QElapsedTimer open;
+  open.start();
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    const QString text = box->button(QMessageBox::Ok)->text();
+    if (buttonTexts.isEmpty() || buttonTexts.last() != text) buttonTexts << text;
+    if (open.elapsed() > 20000) {
+      forced = true;
+      box->reject();
+    }
+  });
+  watch.start(20);
+  testing::internal::CaptureStderr();
+  ShowMessageBox(QString::fromUtf8("미르온 Media Contents를 업데이트 할 수 없습니다."));
+  const std::string err = testing::internal::GetCapturedStderr();
+  watch.stop();
+
+  EXPECT_FALSE(forced) << "the box waited for OK";
+  EXPECT_NE(err.find("message box closed by itself after 2 s"), std::string::npos) << err;
+  ASSERT_GE(buttonTexts.size(), 2) << buttonTexts.join(", ").toStdString();
+  EXPECT_EQ(buttonTexts.first(), "OK (2)");
+  EXPECT_EQ(buttonTexts.at(1), "OK (1)");
+
+  // 0 (and less) waits for OK again.
+  SetMessageBoxTimeLimit(-5);
+  EXPECT_EQ(MessageBoxTimeLimit(), 0);
 }
 
 }  // namespace
