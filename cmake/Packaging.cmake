@@ -2,7 +2,14 @@
 #
 # The programs look for skin/, adv/ and Wave/ beside their own executable, so
 # all of them go into one folder together with the generated pictures and the
-# voice pack. The desktop entries and the systemd user unit point there.
+# voice pack. The desktop entries and the systemd user unit point there. The
+# configuration tool KOVAConfig lies beside ZnPanel, where the panel's
+# settings key starts it; it has a menu entry of its own and no autostart.
+
+# Installing and packaging take the programs as they are built: scripts/package
+# builds everything first, and the package test of the suite runs after the
+# build, without building the whole tree again (other targets' work).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(ZN_INSTALL_DIR /opt/znpanel CACHE PATH
     "Folder of the installed programs with their skin, adv and Wave folders")
@@ -17,7 +24,7 @@ set(ZN_PACKAGE_CONTACT "ZnPanel maintainers <znpanel@localhost>" CACHE STRING
 set(_zn_dir_mode OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(_zn_file_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-install(TARGETS ZnPanel zndiag znmsgd zncall zngrab RUNTIME DESTINATION ${ZN_INSTALL_DIR})
+install(TARGETS ZnPanel KOVAConfig zndiag znmsgd zncall zngrab RUNTIME DESTINATION ${ZN_INSTALL_DIR})
 # The HDTV receiver library, loaded only from the programs' own folder.
 install(TARGETS znreceiver LIBRARY DESTINATION ${ZN_INSTALL_DIR})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/packaging/znpanel-session DESTINATION ${ZN_INSTALL_DIR})
@@ -32,10 +39,11 @@ if(EXISTS ${CMAKE_BINARY_DIR}/bin/ruffle)
     DIRECTORY_PERMISSIONS ${_zn_dir_mode} FILE_PERMISSIONS ${_zn_file_mode})
 endif()
 
-foreach(_zn_entry znpanel.desktop znpanel-autostart.desktop znpanel.service)
+foreach(_zn_entry znpanel.desktop znpanel-autostart.desktop znpanel.service kovaconfig.desktop)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/${_zn_entry}.in ${CMAKE_BINARY_DIR}/packaging/${_zn_entry} @ONLY)
 endforeach()
-install(FILES ${CMAKE_BINARY_DIR}/packaging/znpanel.desktop DESTINATION /usr/share/applications)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/znpanel.desktop ${CMAKE_BINARY_DIR}/packaging/kovaconfig.desktop
+  DESTINATION /usr/share/applications)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/znpanel-autostart.desktop
   DESTINATION /etc/xdg/autostart RENAME znpanel.desktop)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/znpanel.service DESTINATION /usr/lib/systemd/user)
@@ -73,9 +81,11 @@ ZnPanel runs full screen on the PC that drives the waiting-room TV: for each
 treatment room the patients waiting for it, read from the clinic's records
 database through ODBC, an advert strip, and doctors' calls as a popup with a
 Korean voice.
-The package holds ZnPanel, the diagnosis tool zndiag, the message server
-znmsgd, zncall and zngrab, with the default skin pictures and a generated
-voice pack, all in one folder (@ZN_INSTALL_DIR@).]] CPACK_PACKAGE_DESCRIPTION @ONLY)
+KOVAConfig, the configuration tool, edits what each panel shows from any PC
+of the clinic.
+The package holds ZnPanel, KOVAConfig, the diagnosis tool zndiag, the message
+server znmsgd, zncall and zngrab, with the default skin pictures and a
+generated voice pack, all in one folder (@ZN_INSTALL_DIR@).]] CPACK_PACKAGE_DESCRIPTION @ONLY)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${_zn_dir_mode})
 
@@ -85,12 +95,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # The Qt, ODBC and GStreamer libraries the programs link come from
 # dpkg-shlibdeps; these are loaded at run time: the Qt display and ODBC
-# plugins, the psqlODBC driver, the GStreamer elements of the voice (wavparse,
+# plugins, the psqlODBC driver, Qt's PostgreSQL plugin (the tool's native
+# connection), the web engine's helper process (Flash movies, the tool's
+# start page), Qt's translations
+# (its dialogs in Korean), the GStreamer elements of the voice (wavparse,
 # audioconvert, the audio sinks) and of the media area (X video sinks, the
 # decoders of libav, -bad and -ugly), the Korean font and xset (screen blanking).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "qt6-qpa-plugins, libqt6sql6-odbc, unixodbc, odbc-postgresql, \
+  "qt6-qpa-plugins, libqt6sql6-odbc, libqt6sql6-psql, unixodbc, odbc-postgresql, \
+libqt6webenginecore6-bin, qt6-translations-l10n, \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-alsa, \
 gstreamer1.0-x, gstreamer1.0-libav, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, \
 fonts-nanum, x11-xserver-utils")
