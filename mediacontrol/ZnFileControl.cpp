@@ -146,6 +146,7 @@ void TZnFileControl::ReportUnplayable(const QString& path) {
 void TZnFileControl::SkipFailed() {
   const QStringList* list = Playlist();
   ReportUnplayable(CurrentFile);
+  ++skippedThisPass_;
   if (!list || ++failedInRow_ >= list->size()) {
     if (!reportedNothing_) {
       reportedNothing_ = true;
@@ -190,13 +191,14 @@ void TZnFileControl::PlayNext() {
   const QStringList* list = Playlist();
   if (!list || list->isEmpty()) return;
   if (FileIndex < 0 || FileIndex >= list->size() - 1) {
-    if (!RepeatPlay) {
+    if (!RepeatPlay && !RestartsAtEnd()) {
       // The end of a pass in which something failed: nothing more to try.
       failedInRow_ = 0;
       return;
     }
     StopCurrent();
     FileIndex = 0;
+    skippedThisPass_ = 0;
   } else {
     StopCurrent();
     ++FileIndex;
@@ -206,6 +208,7 @@ void TZnFileControl::PlayNext() {
 
 void TZnFileControl::PlayFromStart() {
   FileIndex = 0;
+  skippedThisPass_ = 0;
   PlayCurrent();
 }
 

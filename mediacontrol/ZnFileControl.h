@@ -75,6 +75,10 @@ class TZnFileControl : public TZnMediaControl {
   virtual QString VolumeOption() const;
   // The title shown while item plays (its file name here).
   virtual QString TitleOf(const QString& item) const;
+  // Whether a list without repeat starts again at its end (the content
+  // bar's channel after a pass that had to skip items).
+  virtual bool RestartsAtEnd() { return false; }
+  int skippedThisPass_ = 0;  // items of the current pass that did not play
 
  private:
   // Plays path (already substituted) with the player its kind needs;

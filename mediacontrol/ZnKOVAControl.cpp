@@ -15,6 +15,12 @@ TZnKOVAControl::TZnKOVAControl(QWidget* parent) : TZnFileControl(parent) {
   share.remove(QLatin1Char(' '));
   ShareFolder = share.isEmpty() ? Folders::Executable() : Paths::FromWindows(share);
   FrameFolder = Folders::Executable() + QStringLiteral("/KOVA/001001_system");
+  retry_.setSingleShot(true);
+  retry_.setInterval(30000);
+  connect(&retry_, &QTimer::timeout, this, [this] {
+    // Only while this bar still plays that channel and nothing else started.
+    if (Player && ChannelList.isEmpty() && !channel_.isEmpty()) PlayChannel(channel_);
+  });
 }
 
 // The volume option is this bar's: players are put away before the base goes.
@@ -36,6 +42,7 @@ QString TZnKOVAControl::ReadPackageTitle(const QString& folder) {
 
 void TZnKOVAControl::LoadChannel(const QString& name) {
   ChannelList.clear();
+  leftOut_ = 0;
   if (!Config) return;
   TDmZnData& data = Config->Data();
   const int library = data.GetLibraryId(name);
@@ -50,11 +57,18 @@ void TZnKOVAControl::LoadChannel(const QString& name) {
     const QString movie = folder.trimmed().isEmpty()
                               ? QString()
                               : Paths::ResolveInside(ShareFolder, folder + QStringLiteral("\\start.swf"), &why);
+    const QString key = name + QLatin1Char('|') + folder;
     if (movie.isEmpty()) {
-      qWarning("media: content \"%s\" of channel \"%s\" left out: %s", qPrintable(folder), qPrintable(name),
-               qPrintable(why));
+      ++leftOut_;
+      // Once until it is found again: a channel read again each pass while
+      // the share is away would otherwise repeat it every few seconds.
+      if (!reportedLeftOut_.contains(key))
+        qWarning("media: content \"%s\" of channel \"%s\" left out: %s", qPrintable(folder), qPrintable(name),
+                 qPrintable(why));
+      reportedLeftOut_.insert(key);
       continue;
     }
+    reportedLeftOut_.remove(key);
     ChannelList.append(movie);
   }
   if (ChannelList.isEmpty()) return;
@@ -64,8 +78,22 @@ void TZnKOVAControl::LoadChannel(const QString& name) {
 
 void TZnKOVAControl::PlayChannel(const QString& name) {
   FileIndex = 0;
+  skippedThisPass_ = 0;
+  channel_ = name;
   LoadChannel(name);
+  if (ChannelList.isEmpty() && leftOut_ > 0) {
+    // Every package is away (a share not reachable): read the channel again
+    // later rather than leave the area as it is for the whole slot.
+    retry_.start();
+    return;
+  }
   PlayCurrent();
+}
+
+bool TZnKOVAControl::RestartsAtEnd() {
+  if (SingleFile || channel_.isEmpty() || (skippedThisPass_ == 0 && leftOut_ == 0)) return false;
+  LoadChannel(channel_);
+  return !ChannelList.isEmpty();
 }
 
 int TZnKOVAControl::InsertDiseaseClip(int playId) {

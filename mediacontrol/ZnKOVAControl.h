@@ -7,7 +7,9 @@
 //
 // Package and clip paths come from the database and must lie inside the
 // share folder; anything else is logged and left out like a missing file.
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
 
 #include "mediacontrol/ZnFileControl.h"
 
@@ -37,4 +39,14 @@ class TZnKOVAControl : public TZnFileControl {
   QStringList* Playlist() const override;
   QString VolumeOption() const override;
   QString TitleOf(const QString& item) const override;
+  // A channel that had to skip packages (a share away for a while) is read
+  // and played again, instead of holding its closing's last frame until the
+  // next slot.
+  bool RestartsAtEnd() override;
+
+ private:
+  QString channel_;  // the name of the channel playing
+  int leftOut_ = 0;  // its packages that could not be found when it was read
+  QSet<QString> reportedLeftOut_;  // channel|folder said to be left out
+  QTimer retry_;     // reads a channel again whose packages were all away
 };

@@ -307,4 +307,30 @@ TEST_F(MediaFaultTest, AMissingDecoderIsNamedOncePerFile) {
   EXPECT_TRUE(out.contains(QRegularExpression("clip.mp4: GStreamer has no H.264.*gstreamer1.0-libav"))) << out.toStdString();
 }
 
+TEST_F(MediaFaultTest, AChannelWhoseShareWasAwayPlaysItsPackagesWhenItIsBack) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  // One long channel slot of one package with its video; the share's KOVA
+  // folder is away when the slot starts: the intro and the closing play,
+  // and once the folder is back the package does, within the same slot.
+  QDir(share_.path()).mkpath("KOVA/1010010001");
+  ASSERT_TRUE(media_.Flash("start.swf", "red", 1) && media_.Mp4("start.avi", "red", 3));
+  QFile::copy(media_.Path("start.swf"), share_.filePath("KOVA/1010010001/start.swf"));
+  QFile::copy(media_.Path("start.avi"), share_.filePath("KOVA/1010010001/start.avi"));
+  db_->Sql(
+      "INSERT INTO WQSCHMAIN VALUES ('TVPANEL', 1, '종일', 1);"
+      "INSERT INTO WQSCHSUB VALUES ('TVPANEL', 1, 1, '건강채널', '채널', 0, 10, 0);"
+      "INSERT INTO WQLIBMAIN VALUES ('TVPANEL', 3, '건강채널');"
+      "INSERT INTO WQLIBSUB (PCKEY, WQLMID, WQLSSEQ, WQLSNAME, WQLSPATH) VALUES"
+      " ('TVPANEL', 3, 1, '손 씻기', 'KOVA\\1010010001');");
+  ASSERT_TRUE(QDir(share_.path()).rename("KOVA", "away"));
+  auto server = StartMessageServer();
+  auto panel = StartPanel(*server);
+  ASSERT_TRUE(panel->WaitFor("left out", 15000)) << panel->Output().toStdString();
+  QThread::sleep(4);
+  ASSERT_TRUE(QDir(share_.path()).rename("away", "KOVA"));
+  // Read again 30 s after the slot began, then its intro, then the package.
+  EXPECT_TRUE(MediaShows(Qt::red, 50000)) << panel->Output().toStdString();
+  EXPECT_EQ(panel->Output().count("left out"), 1) << panel->Output().toStdString();
+}
+
 }  // namespace
