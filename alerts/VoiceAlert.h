@@ -7,9 +7,11 @@
 // Playback runs on GStreamer, one pipeline (playbin) per sound file. The audio
 // sink is the gst-launch style description in $ZN_AUDIO_SINK ("fakesink
 // sync=true" in tests, "alsasink device=hw:1" on a clinic PC), by default
-// "autoaudiosink". End of stream and errors are taken from the pipeline's bus
-// by a sync handler, which posts a queued call to the voice window, so the
-// window handles them on the GUI thread.
+// "autoaudiosink"; when it cannot be opened, a silent sink that keeps time
+// stands in (GstSupport), so the call still takes as long as if it were
+// heard and nothing is written per file. End of stream and errors are taken
+// from the pipeline's bus by a sync handler, which posts a queued call to the
+// voice window, so the window handles them on the GUI thread.
 #include <QList>
 #include <QObject>
 #include <QPointer>
