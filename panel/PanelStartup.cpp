@@ -9,6 +9,7 @@
 #include "clinicdb/WebService.h"
 #include "clinicdb/ZnData.h"
 #include "media/ZnFlashPlayer.h"
+#include "panel/PanelHealth.h"
 #include "panel/WQMain.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorBoundary.h"
@@ -74,6 +75,7 @@ int RunHoldingInstance(TSingleInstance& instance) {
     Report(QStringLiteral("brought to the front at the request of a second start"));
     mainForm.BringToFront();
   };
+  instance.OnStateRequest = [&mainForm] { return PanelStateReport(mainForm); };
   // A termination signal closes the window (which saves the layout) from
   // whatever event loop runs, a message box's included.
   TerminationSignals::SetHandler([&mainForm] {
@@ -104,10 +106,17 @@ int RunPanel(int argc, char** argv) {
   TerminationSignals::QuitEventLoopOnSignal();
   KoreanFonts::InstallSubstitutes();
   SetMessageBoxTimeLimit(MessageBoxSeconds());
+  const QStringList catalogues = UiLanguage::InstalledCatalogues();
+  Report(QStringLiteral("language %1, Qt's dialogs %2")
+             .arg(QLocale().name(), catalogues.isEmpty() ? QStringLiteral("untranslated") : catalogues.join(", ")));
   // An error that leaves an event handler ends in the application object and
   // shows its operation's error box, which never blocks the unattended
   // screen (platform/ErrorBox). The database's outages go to the log.
   SetDatabaseStateObserver([](bool reachable, const QString& reason) {
+    TPanelHealth& health = TPanelHealth::Get();
+    if (health.DatabaseReachable && !reachable) health.DatabaseDownSince = QDateTime::currentDateTime();
+    health.DatabaseReachable = reachable;
+    health.DatabaseReason = reason;
     std::fprintf(stderr, "ZnPanel: %s\n",
                  (reachable ? QStringLiteral("database reachable again")
                             : QStringLiteral("database not reachable: %1; trying again every 2 s").arg(reason))

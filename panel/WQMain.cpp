@@ -19,6 +19,7 @@
 #include "msgclient/MsgFrame.h"
 #include "msgclient/NewMsgClient.h"
 #include "panel/MdSplit.h"
+#include "panel/PanelHealth.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -516,6 +517,8 @@ void TFrmWQMain::ShowCall(const QString& patientName, const QString& room) {
                                Settings.TellWidth, Settings.TellHeight, phrase, this, this,
                                Settings.CallPatientVolume, Settings.BkContentsVolume);
   Log(QStringLiteral("call announced: %1 to %2").arg(patientName, room));
+  TPanelHealth::Get().LastCall = QStringLiteral("%1 to %2").arg(patientName, room);
+  TPanelHealth::Get().LastCallAt = QDateTime::currentDateTime();
 }
 
 void TFrmWQMain::HandleChangeEnv(const QString& message) {

@@ -15,6 +15,8 @@ namespace {
 
 const QByteArray kRaiseRequest = "raise\n";
 const QByteArray kRaiseAnswer = "ok\n";
+const QByteArray kStateRequest = "state\n";
+const QByteArray kStateEnd = "\n\n";  // the state's lines end with a blank one
 
 // The name as a file name: letters, digits and "-._~" stay readable, every
 // other byte of its UTF-8 form (including '/') is percent-encoded.
@@ -67,7 +69,16 @@ bool TSingleInstance::TryAcquire() {
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
       QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
         while (socket->canReadLine()) {
-          if (socket->readLine() != kRaiseRequest) continue;
+          const QByteArray line = socket->readLine();
+          if (line == kStateRequest) {
+            QByteArray state = OnStateRequest ? OnStateRequest() : QByteArray();
+            state.replace(kStateEnd, "\n");
+            if (!state.endsWith('\n')) state += '\n';
+            socket->write(state + '\n');
+            socket->flush();
+            continue;
+          }
+          if (line != kRaiseRequest) continue;
           socket->write(kRaiseAnswer);
           socket->flush();
           // Raise from the event loop, not from inside the socket's signal.
@@ -87,19 +98,31 @@ bool TSingleInstance::TryAcquire() {
 }
 
 bool TSingleInstance::RaiseOther(int timeoutMs) {
+  return Ask(kRaiseRequest, "\n", timeoutMs).startsWith("ok");
+}
+
+QByteArray TSingleInstance::AskState(int timeoutMs) {
+  QByteArray answer = Ask(kStateRequest, kStateEnd, timeoutMs);
+  if (!answer.endsWith(kStateEnd)) return {};
+  answer.chop(1);
+  return answer;
+}
+
+QByteArray TSingleInstance::Ask(const QByteArray& request, const QByteArray& endMark, int timeoutMs) {
   QLocalSocket socket;
   QByteArray answer;
+  if (socketPath_.isEmpty()) return {};
 
   if (QCoreApplication::instance() == nullptr) {
     socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(kRaiseRequest);
-    if (!socket.waitForBytesWritten(timeoutMs)) return false;
-    while (!answer.contains('\n')) {
-      if (!socket.waitForReadyRead(timeoutMs)) return false;
+    if (!socket.waitForConnected(timeoutMs)) return {};
+    socket.write(request);
+    if (!socket.waitForBytesWritten(timeoutMs)) return {};
+    while (!answer.contains(endMark)) {
+      if (!socket.waitForReadyRead(timeoutMs)) return {};
       answer += socket.readAll();
     }
-    return answer.startsWith("ok");
+    return answer;
   }
 
   // A local event loop rather than waitFor...(): the holder may live in this
@@ -112,11 +135,10 @@ bool TSingleInstance::RaiseOther(int timeoutMs) {
     failed = true;
     loop.quit();
   });
-  QObject::connect(&socket, &QLocalSocket::connected, &loop,
-                   [&] { socket.write(kRaiseRequest); });
+  QObject::connect(&socket, &QLocalSocket::connected, &loop, [&] { socket.write(request); });
   QObject::connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
     answer += socket.readAll();
-    if (answer.contains('\n')) loop.quit();
+    if (answer.contains(endMark)) loop.quit();
   });
   QObject::connect(&socket, &QLocalSocket::errorOccurred, &loop, [&] {
     failed = true;
@@ -124,10 +146,10 @@ bool TSingleInstance::RaiseOther(int timeoutMs) {
   });
   timer.start(timeoutMs);
   socket.connectToServer(socketPath_);
-  if (!failed && !answer.contains('\n')) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!failed && !answer.contains(endMark)) loop.exec(QEventLoop::ExcludeUserInputEvents);
   socket.disconnect(&loop);
   socket.abort();
-  return answer.startsWith("ok");
+  return answer.contains(endMark) ? answer : QByteArray();
 }
 
 void TSingleInstance::Release() {

@@ -1,6 +1,7 @@
 #pragma once
 // One running instance per name and user: a lock file plus a local socket in
 // the runtime folder. A second instance asks the first to raise its window.
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -25,10 +26,15 @@ class TSingleInstance : public QObject {
   // From a second instance: asks the holder to raise its window. True when
   // the request was delivered.
   bool RaiseOther(int timeoutMs = 2000);
+  // From another program of this user (zndiag): the holder's live state as
+  // OnStateRequest gives it; empty when no holder answered within timeoutMs.
+  QByteArray AskState(int timeoutMs = 2000);
   void Release();
 
   // Called in the holder when a second instance asks it to raise its window.
   std::function<void()> OnRaiseRequest;
+  // Called in the holder for its live state: lines of "name<TAB>value".
+  std::function<QByteArray()> OnStateRequest;
 
  private:
   QString name_;
@@ -37,4 +43,6 @@ class TSingleInstance : public QObject {
   QString error_;
   std::unique_ptr<QLockFile> lock_;
   std::unique_ptr<QLocalServer> server_;
+  // Sends request and reads the answer up to its end mark; empty on failure.
+  QByteArray Ask(const QByteArray& request, const QByteArray& endMark, int timeoutMs);
 };

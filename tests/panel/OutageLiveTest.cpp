@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -205,6 +206,43 @@ TEST_F(PanelOutageTest, RoutineNoticesAreSummarisedInTheLog) {
   // Calls are always written.
   EXPECT_TRUE(CallIsAnnounced(*panel, "최무선"));
   EXPECT_LE(panel->Output().count("clinic data changed"), 5) << panel->Output().toStdString();
+}
+
+TEST_F(PanelOutageTest, HealthCheckSaysWhatTheRunningPanelKnows) {
+  const auto health = [this](QString* out) {
+    QProcess zndiag;
+    zndiag.setProcessEnvironment(env_);
+    zndiag.start(ZN_ZNDIAG_BINARY, {"--health"});
+    zndiag.waitForFinished(30000);
+    *out = QString::fromUtf8(zndiag.readAllStandardOutput());
+    return zndiag.exitCode();
+  };
+  auto server = StartMessageServer();
+  auto panel = StartPanel(*server);
+  ASSERT_TRUE(CallIsAnnounced(*panel, "홍길동"));
+  QString out;
+  EXPECT_EQ(health(&out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("live healthy\tyes\n")) << out.toStdString();
+  EXPECT_TRUE(out.contains("live database\treachable\n")) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("live message server\tconnected 127.0.0.1:%1").arg(port_))) << out.toStdString();
+  EXPECT_TRUE(out.contains("live last call\t홍길동 to R01 at ")) << out.toStdString();
+  EXPECT_TRUE(out.contains("live memory kB\t")) << out.toStdString();
+  EXPECT_TRUE(out.contains("panel key\tTVPANEL\n")) << out.toStdString();
+
+  // The database away: the panel says since when; zndiag itself cannot
+  // reach it either, and says so by its status.
+  ASSERT_TRUE(db_->Stop());
+  ASSERT_EQ(Zncall({"changed", "--to", kPanelIp}), 0);
+  ASSERT_TRUE(panel->WaitForNew("database not reachable")) << panel->Output().toStdString();
+  EXPECT_NE(health(&out), 0) << out.toStdString();
+  EXPECT_TRUE(out.contains("live database\tnot reachable since ")) << out.toStdString();
+  EXPECT_TRUE(out.contains("live healthy\tno\n")) << out.toStdString();
+  ASSERT_TRUE(db_->Start());
+
+  // Not running: unhealthy.
+  EXPECT_TRUE(panel->Terminate());
+  EXPECT_EQ(health(&out), 3) << out.toStdString();
+  EXPECT_TRUE(out.startsWith("live\tnot running\n")) << out.toStdString();
 }
 
 }  // namespace

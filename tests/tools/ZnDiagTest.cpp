@@ -82,3 +82,27 @@ TEST_F(ZnDiagTest, FailsClearlyWhenThePcIsNotAPanel) {
   EXPECT_TRUE(r.err.contains("not a panel")) << r.err.toStdString();
   EXPECT_EQ(r.out, "");
 }
+
+TEST_F(ZnDiagTest, ChecksAnotherPanelByKeyOrAddressFromAnyPc) {
+  // From a PC that is no panel at all (the reception's).
+  for (const QStringList& args : {QStringList{"--panel", "TV1"}, QStringList{"--address", "10.1.0.50"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const Result r = Run("10.9.9.9", args);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("panel key\tTV1\n")) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains("R2\t1\t2\t13:07\t이응급\n")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("local IP")) << r.out.toStdString();
+  }
+  const Result unknown = Run("10.9.9.9", {"--address", "10.1.0.99"});
+  EXPECT_EQ(unknown.exitCode, 2);
+  EXPECT_TRUE(unknown.err.contains("10.1.0.99")) << unknown.err.toStdString();
+  EXPECT_EQ(Run("10.9.9.9", {"--panel", "TV1", "--address", "10.1.0.50"}).exitCode, 64);
+}
+
+TEST_F(ZnDiagTest, HealthWithoutARunningPanelIsNotHealthy) {
+  const Result r = Run("10.1.0.50", {"--health"});
+  EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+  EXPECT_TRUE(r.out.startsWith("live\tnot running\n")) << r.out.toStdString();
+  // The database's view follows all the same.
+  EXPECT_TRUE(r.out.contains("panel key\tTV1\n")) << r.out.toStdString();
+}
