@@ -333,4 +333,20 @@ TEST_F(MediaFaultTest, AChannelWhoseShareWasAwayPlaysItsPackagesWhenItIsBack) {
   EXPECT_EQ(panel->Output().count("left out"), 1) << panel->Output().toStdString();
 }
 
+TEST_F(MediaFaultTest, TheMediaAreaKeepsPlayingAcrossScreenRefreshes) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  // A long clip; the tool saves display settings three times meanwhile.
+  ASSERT_TRUE(media_.Mp4("long.mp4", "red", 60));
+  SetPlaylist({media_.Path("long.mp4")});
+  auto server = StartMessageServer();
+  auto panel = StartPanel(*server);
+  ASSERT_TRUE(MediaShows(Qt::red)) << panel->Output().toStdString();
+  for (int i = 0; i < 3; ++i) {
+    const qsizetype from = panel->Output().size();
+    ASSERT_EQ(Zncall({"notify", "--to", kPanelIp, "SCREEN REFRESH"}), 0);
+    ASSERT_TRUE(panel->WaitForAfter("settings applied", from)) << panel->Output().toStdString();
+    EXPECT_TRUE(MediaShows(Qt::red, 3000)) << "after refresh " << i << "\n" << panel->Output().toStdString();
+  }
+}
+
 }  // namespace
