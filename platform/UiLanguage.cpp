@@ -1,6 +1,7 @@
 #include "platform/UiLanguage.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QList>
 #include <QPointer>
@@ -83,6 +84,13 @@ QStringList InstallQtTranslations(const QLocale& locale) {
     loaded.append(translator->filePath());
   }
   return loaded;
+}
+
+QStringList InstalledCatalogues() {
+  QStringList names;
+  for (const QPointer<QTranslator>& translator : Installed())
+    if (translator) names.append(QFileInfo(translator->filePath()).fileName());
+  return names;
 }
 
 }  // namespace UiLanguage

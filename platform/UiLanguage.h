@@ -26,5 +26,7 @@ void Use();
 // ones an earlier call installed. Gives the catalogues loaded; none for a
 // language Qt has none for (English), or when the files are not installed.
 QStringList InstallQtTranslations(const QLocale& locale);
+// The file names of the catalogues installed now ("qt_ko.qm" ...).
+QStringList InstalledCatalogues();
 
 }  // namespace UiLanguage

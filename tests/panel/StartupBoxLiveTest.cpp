@@ -4,6 +4,9 @@
 // MRO2000.ini, and the panel then does what OK does: it ends (and the unit
 // starts it again) or it goes on.
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QMap>
 #include <QStringList>
 
 #include "LivePanel.h"
@@ -107,6 +110,37 @@ TEST_F(StartupBoxLiveTest, BoxThatLetsTheStartGoOnClosesByItselfAndThePanelRuns)
   EXPECT_TRUE(server->WaitForNew(QStringLiteral("as %1").arg(kPanelIp), 30000)) << server->Output().toStdString();
   EXPECT_TRUE(ListsShownAgain(panel)) << panel.Output().toStdString();
   EXPECT_TRUE(panel.Terminate());
+}
+
+// The panel is Korean, Qt's own dialogs too, unless the environment names
+// another language.
+TEST_F(StartupBoxLiveTest, QtDialogsAreKoreanUnlessTheEnvironmentNamesAnotherLanguage) {
+  if (!QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qt_ko.qm"))
+    GTEST_SKIP() << "Qt's Korean translations are not installed (qt6-translations-l10n, scripts/setup)";
+  struct Case {
+    QMap<QString, QString> Env;  // an empty value unsets the variable
+    QString Expected;
+  } cases[] = {
+      {{{"LANG", ""}, {"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}}, "language ko_KR, Qt's dialogs qt_ko.qm"},
+      {{{"LANG", "C.UTF-8"}, {"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}}, "language ko_KR, Qt's dialogs qt_ko.qm"},
+      {{{"LANG", "en_US.UTF-8"}, {"LANGUAGE", ""}, {"LC_ALL", ""}, {"LC_MESSAGES", ""}}, "language en_US, Qt's dialogs untranslated"},
+  };
+  for (const Case& c : cases) {
+    QProcessEnvironment env = env_;
+    env.insert("ZN_NONINTERACTIVE", "1");
+    QStringList shown;
+    for (auto it = c.Env.begin(); it != c.Env.end(); ++it) {
+      if (it.value().isEmpty()) env.remove(it.key());
+      else env.insert(it.key(), it.value());
+      if (!it.value().isEmpty()) shown << it.key() + "=" + it.value();
+    }
+    SCOPED_TRACE(shown.join(' ').toStdString());
+    Program panel(PanelBinary(), {}, env);
+    EXPECT_TRUE(panel.WaitFor("ZnPanel: language")) << panel.Output().toStdString();
+    const QString line = panel.WaitForLine("ZnPanel: language");
+    EXPECT_TRUE(line.startsWith("ZnPanel: " + c.Expected)) << line.toStdString();
+    EXPECT_TRUE(panel.Terminate());
+  }
 }
 
 }  // namespace
