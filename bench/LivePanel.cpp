@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 
@@ -42,7 +44,7 @@ bool TLivePanel::Start(const TOptions& options) {
                    .arg(options.PatientsPerRoom));
   if (!options.ExtraSql.isEmpty()) clinic_->Sql(options.ExtraSql);
   QFile ini(folder_.System() + "/znpanel.ini");
-  if (ini.open(QIODevice::WriteOnly)) ini.write("[화면저장]\n대기창 크기=760\n");
+  if (ini.open(QIODevice::WriteOnly)) ini.write("[화면저장]\n대기창 크기=760\n" + options.Ini.toUtf8());
   ini.close();
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -135,3 +137,45 @@ int Threads(qint64 pid) { return static_cast<int>(StatusValue(pid, "Threads:"));
 int OpenFiles(qint64 pid) {
   return static_cast<int>(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
 }
+
+double PssMb(qint64 pid) {
+  for (const QByteArray& line : ProcFile(pid, "smaps_rollup").split('\n'))
+    if (line.startsWith("Pss:")) return line.mid(4).trimmed().split(' ').first().toDouble() / 1024;
+  return 0;
+}
+
+double MappedPssMb(qint64 pid, const QString& part) {
+  // Each mapping's header line names its file; its "Pss:" line follows.
+  bool counted = false;
+  double kb = 0;
+  for (const QByteArray& line : ProcFile(pid, "smaps").split('\n')) {
+    if (line.isEmpty()) continue;
+    if (!std::isupper(static_cast<unsigned char>(line[0])) || !line.contains(':'))
+      counted = QString::fromUtf8(line).contains(part);
+    else if (counted && line.startsWith("Pss:"))
+      kb += line.mid(4).trimmed().split(' ').first().toDouble();
+  }
+  return kb / 1024;
+}
+
+QList<qint64> Descendants(qint64 pid) {
+  QMultiHash<qint64, qint64> children;
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    const qint64 child = entry.toLongLong(&number);
+    if (!number) continue;
+    // Field 4 of stat, after the name in parentheses: the parent.
+    const QList<QByteArray> fields = ProcFile(child, "stat").split(')').last().trimmed().split(' ');
+    if (fields.size() > 1) children.insert(fields[1].toLongLong(), child);
+  }
+  QList<qint64> found;
+  QList<qint64> next{pid};
+  while (!next.isEmpty()) {
+    const QList<qint64> kids = children.values(next.takeFirst());
+    found += kids;
+    next += kids;
+  }
+  return found;
+}
+
+QString ProcessName(qint64 pid) { return QString::fromUtf8(ProcFile(pid, "comm").trimmed()); }

@@ -18,6 +18,7 @@ class TLivePanel {
     int Rooms = 8;
     int PatientsPerRoom = 15;
     QString ExtraSql;                          // after the clinic's rows
+    QString Ini;                               // more of znpanel.ini
     QProcessEnvironment Env;                   // added to the panel's environment
   };
 
@@ -32,6 +33,8 @@ class TLivePanel {
   void Drain();
   const QString& Output() const { return out_; }
   qint64 Pid() const { return panel_.processId(); }
+  // The panel's X display (":N", 1920 x 1080), there before Start.
+  const QString& Display() const { return display_.Display(); }
   int Port() const { return port_; }
 
   // A clinic program connected to znmsgd and registered under sender, which
@@ -53,3 +56,10 @@ long long CpuTicks(qint64 pid);   // utime + stime, in clock ticks
 double ResidentMb(qint64 pid);
 int OpenFiles(qint64 pid);
 int Threads(qint64 pid);
+// Proportional set size (/proc/PID/smaps_rollup), in MB.
+double PssMb(qint64 pid);
+// PSS of the mappings of pid whose file name holds part, in MB.
+double MappedPssMb(qint64 pid, const QString& part);
+// The processes pid started, and theirs.
+QList<qint64> Descendants(qint64 pid);
+QString ProcessName(qint64 pid);

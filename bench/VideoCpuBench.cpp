@@ -5,7 +5,9 @@
 //   same screen and no video;
 // - the floor: gst-launch-1.0 playbin of the same file on an X server of its
 //   own, scaled to the media area's size into ximagesink: converted, then
-//   scaled (/0), and scaled, then converted as the panel does (/1);
+//   scaled (/0), and scaled, then converted as the panel does (/1), with
+//   the panel's CPU playing against that floor plus the same screen's CPU
+//   without video (the goal is at most 1.1);
 // - the frames the panel skipped because drawing fell behind.
 #include <QProcess>
 #include <QRegularExpression>
@@ -20,6 +22,8 @@ namespace {
 
 QTemporaryDir* folder = nullptr;
 int seconds = 60;
+// The panel's figures, for the comparison with the floor.
+double panelIdle = 0, panelPlaying = 0;
 
 QString Clip() { return folder->filePath("hd.mp4"); }
 
@@ -56,6 +60,8 @@ void BM_Panel1080p30(benchmark::State& state) {
     static const QRegularExpression line(QStringLiteral("hd\\.mp4: (\\d+) of (\\d+) frames not drawn"));
     for (auto it = line.globalMatch(panel.Output()); it.hasNext();) skipped += it.next().captured(1).toLongLong();
   }
+  panelIdle = idle;
+  panelPlaying = playing;
   state.counters["idle_cpu_percent"] = idle;
   state.counters["playing_cpu_percent"] = playing;
   state.counters["video_cpu_percent"] = playing - idle;
@@ -86,6 +92,7 @@ void BM_GstLaunchFloor(benchmark::State& state) {
     gst.waitForFinished();
   }
   state.counters["cpu_percent"] = cpu;
+  if (panelPlaying > 0) state.counters["panel_vs_floor_plus_lists"] = panelPlaying / (cpu + panelIdle);
 }
 BENCHMARK(BM_GstLaunchFloor)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
