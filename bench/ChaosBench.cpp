@@ -65,10 +65,17 @@ constexpr int kRecoveryMs = 15000;  // a viewer's patience after a fault
 constexpr int kHangMs = 2000;       // a call's announcement in quiet times
 constexpr int kScreenW = 1920, kScreenH = 1080;
 
-// A program of the run: output collected as it comes, so that no pipe fills.
+// Set by SIGINT and SIGTERM: the run ends early and cleans up.
+std::atomic<bool> g_stop{false};
+
+// A program of the run: output read as it comes, so that no pipe fills,
+// written to a log file, and its last 4 MB kept for the searches.
 class TChild {
  public:
-  TChild(const QString& binary, const QStringList& args, const QProcessEnvironment& env, const QString& dir) {
+  TChild(const QString& binary, const QStringList& args, const QProcessEnvironment& env, const QString& dir,
+         const QString& log)
+      : log_(log) {
+    log_.open(QIODevice::WriteOnly | QIODevice::Append);
     process_.setProcessEnvironment(env);
     process_.setWorkingDirectory(dir);
     process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -78,11 +85,29 @@ class TChild {
   }
   ~TChild() { Kill(); }
   void Pump() {
-    while (process_.state() != QProcess::NotRunning && process_.waitForReadyRead(0)) {
+    // Bounded: a program that writes without pause must not hold the run.
+    for (int i = 0; i < 64 && process_.state() != QProcess::NotRunning && process_.waitForReadyRead(0); ++i) {
     }
-    out_ += QString::fromUtf8(process_.readAll());
+    const QByteArray bytes = process_.readAll();
+    if (bytes.isEmpty()) return;
+    log_.write(bytes);
+    log_.flush();
+    written_ += bytes.size();
+    out_ += QString::fromUtf8(bytes);
+    if (out_.size() > 4 * 1024 * 1024) {
+      const qsizetype cut = out_.size() - 2 * 1024 * 1024;
+      out_.remove(0, cut);
+      trimmed_ += cut;
+    }
   }
-  const QString& Out() const { return out_; }
+  // Positions count everything the program wrote.
+  qsizetype Size() const { return trimmed_ + out_.size(); }
+  bool Has(const QString& text, qsizetype from) const {
+    return out_.indexOf(text, std::max<qsizetype>(0, from - trimmed_)) >= 0;
+  }
+  QString Tail(int chars) const { return out_.right(chars); }
+  qint64 Written() const { return written_; }
+  QString LogPath() const { return log_.fileName(); }
   bool Running() const { return process_.state() != QProcess::NotRunning; }
   qint64 Pid() const { return pid_; }
   void Signal(int signal) const {
@@ -104,8 +129,11 @@ class TChild {
   int Code() const { return process_.exitCode(); }
 
  private:
+  QFile log_;
   QProcess process_;
   QString out_;
+  qsizetype trimmed_ = 0;
+  qint64 written_ = 0;
   qint64 pid_ = 0;
 };
 
@@ -330,7 +358,7 @@ struct TKindStats {
 
 class TChaos {
  public:
-  TChaos(quint64 seed, int seconds) : seed_(seed), seconds_(seconds), random_(seed) {}
+  TChaos(quint64 seed, int seconds) : seed_(seed), seconds_(seconds), random_(seed), callRandom_(seed + 1) {}
   int Run();
 
  private:
@@ -367,7 +395,11 @@ class TChaos {
 
   quint64 seed_;
   int seconds_;
+  // Faults and their parameters come from one generator, the times of the
+  // quiet calls (which depend on how long checks take) from another, so that
+  // a seed always gives the same faults in the same order.
   std::mt19937_64 random_;
+  std::mt19937_64 callRandom_;
   int step_ = 0;
   QString stage_ = QStringLiteral("start");
 
@@ -382,6 +414,7 @@ class TChaos {
   TRelay relay_;
   std::unique_ptr<TChild> panel_, msgd_, web_;
   int panelRuns_ = 0;
+  qint64 panelWritten_ = 0;  // bytes of output of the panels that ended
   bool starting_ = false;
   bool leftList_ = false;
 
@@ -408,7 +441,7 @@ void TChaos::Pump() {
 void TChaos::Sleep(int ms) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) {
+  while (t.elapsed() < ms && !g_stop) {
     Pump();
     if (!PanelAlive()) return;
     QThread::msleep(static_cast<unsigned long>(std::min<qint64>(25, ms - t.elapsed() + 1)));
@@ -420,11 +453,11 @@ bool TChaos::WaitPanel(const QString& text, qsizetype from, int ms, qint64* elap
   t.start();
   for (;;) {
     Pump();
-    if (panel_ && panel_->Out().indexOf(text, from) >= 0) {
+    if (panel_ && panel_->Has(text, from)) {
       if (elapsed) *elapsed = t.elapsed();
       return true;
     }
-    if (t.elapsed() >= ms || !PanelAlive()) return false;
+    if (t.elapsed() >= ms || !PanelAlive() || g_stop) return false;
     QThread::msleep(10);
   }
 }
@@ -432,9 +465,8 @@ bool TChaos::WaitPanel(const QString& text, qsizetype from, int ms, qint64* elap
 // Saves what a panel wrote, and on a crash its core's backtrace.
 void TChaos::PanelEnded(const char* when) {
   panel_->WaitEnd(5000);
-  const QString log = work_.filePath(QStringLiteral("panel-%1.log").arg(panelRuns_));
-  QFile f(log);
-  if (f.open(QIODevice::WriteOnly)) f.write(panel_->Out().toUtf8());
+  const QString log = panel_->LogPath();
+  panelWritten_ += panel_->Written();
   const bool crashed = panel_->Status() == QProcess::CrashExit;
   const bool terminated = QLatin1String(when) == QLatin1String("terminated");
   if (!crashed && panel_->Code() == 0 && terminated) return;
@@ -448,7 +480,7 @@ void TChaos::PanelEnded(const char* when) {
            .arg(QLatin1String(when), crashed ? QStringLiteral("by signal") : QStringLiteral("with exit code"))
            .arg(panel_->Code())
            .arg(log));
-  std::fprintf(stderr, "last output:\n%s\n", panel_->Out().right(3000).toUtf8().constData());
+  std::fprintf(stderr, "last output:\n%s\n", panel_->Tail(3000).toUtf8().constData());
   for (const QFileInfo& core : QDir(work_.path()).entryInfoList({"core*"}, QDir::Files)) {
     QProcess gdb;
     gdb.setProcessChannelMode(QProcess::MergedChannels);
@@ -493,7 +525,7 @@ bool TChaos::Notice(const QString& command, const QString& text) {
 qint64 TChaos::Call(int ms) {
   if (!panel_) return -1;
   const QString patient = PatientName(calls_++);
-  const qsizetype from = panel_->Out().size();
+  const qsizetype from = panel_->Size();
   QElapsedTimer t;
   t.start();
   if (Zncall({"call", "--to", kPanelIp, "--room", kRoom, "--patient", patient}) != 0) return -1;
@@ -546,36 +578,37 @@ QString TChaos::PanelBinary() {
 
 bool TChaos::StartPanel() {
   ++panelRuns_;
-  panel_ = std::make_unique<TChild>(PanelBinary(), QStringList{}, env_, work_.path());
-  const qsizetype registered = msgd_ ? msgd_->Out().size() : 0;
+  panel_ = std::make_unique<TChild>(PanelBinary(), QStringList{}, env_, work_.path(),
+                                    work_.filePath(QStringLiteral("panel-%1.log").arg(panelRuns_)));
+  const qsizetype registered = msgd_ ? msgd_->Size() : 0;
   starting_ = true;
   const bool ready = WaitPanel(QStringLiteral("ZnPanel: ready"), 0, 60000);
   starting_ = false;
   if (!ready) {
-    if (panel_) Fail(QStringLiteral("the panel did not start within 60 s:\n") + panel_->Out().right(3000));
+    if (panel_) Fail(QStringLiteral("the panel did not start within 60 s:\n") + panel_->Tail(3000));
     return false;
   }
   // Registered with the message server under its own address.
   QElapsedTimer t;
   t.start();
-  while (msgd_ && msgd_->Out().indexOf(QStringLiteral("as ") + kPanelIp, registered) < 0 && t.elapsed() < 20000) Sleep(50);
+  while (msgd_ && !msgd_->Has(QStringLiteral("as ") + kPanelIp, registered) && t.elapsed() < 20000 && !g_stop) Sleep(50);
   return true;
 }
 
 bool TChaos::StartMessageServer() {
   msgd_ = std::make_unique<TChild>(QStringLiteral(ZN_ZNMSGD_BINARY),
                                    QStringList{"--listen", "127.0.0.1", "--port", QString::number(msgPort_)}, env_,
-                                   work_.path());
+                                   work_.path(), work_.filePath(QStringLiteral("znmsgd.log")));
   QElapsedTimer t;
   t.start();
-  while (!msgd_->Out().contains(QLatin1String("listening on")) && msgd_->Running() && t.elapsed() < 10000) Sleep(20);
-  return msgd_->Out().contains(QLatin1String("listening on"));
+  while (!msgd_->Has(QStringLiteral("listening on"), 0) && msgd_->Running() && t.elapsed() < 10000) Sleep(20);
+  return msgd_->Has(QStringLiteral("listening on"), 0);
 }
 
 void TChaos::StartKovaweb() {
   web_ = std::make_unique<TChild>(QStringLiteral(ZN_KOVAWEB_BINARY),
                                   QStringList{"--port", QString::number(webPort_), "--content", share_ + "/KOVA", "--quiet"},
-                                  env_, work_.path());
+                                  env_, work_.path(), work_.filePath(QStringLiteral("kovaweb.log")));
 }
 
 bool TChaos::Prepare() {
@@ -676,7 +709,7 @@ bool TChaos::Check(EFault kind, const QElapsedTimer& since) {
   // A call sent now is announced (the panel runs, is registered, and its
   // loop answers); one more every 3 s until the bound.
   bool announced = false;
-  while (!announced && left() > 0) {
+  while (!announced && left() > 0 && !g_stop) {
     ++probeSent_;
     if (Call(std::min(3000, left())) >= 0) {
       announced = true;
@@ -685,6 +718,7 @@ bool TChaos::Check(EFault kind, const QElapsedTimer& since) {
       Sleep(std::min(500, left()));
     }
   }
+  if (g_stop) return true;
   if (!announced) {
     Fail(QStringLiteral("no call announced within %1 s of the fault's end").arg(kRecoveryMs / 1000));
     return false;
@@ -695,8 +729,8 @@ bool TChaos::Check(EFault kind, const QElapsedTimer& since) {
     const QImage screen = Screenshot();
     lists = !screen.isNull() && TextPixels(screen, ListArea()) >= 40;
     if (!lists) Sleep(300);
-  } while (!lists && left() > 0);
-  if (!lists) {
+  } while (!lists && left() > 0 && !g_stop);
+  if (!lists && !g_stop) {
     Screenshot().save(work_.filePath(QStringLiteral("lists-step%1.png").arg(step_)));
     Fail(QStringLiteral("the waiting area is blank %1 s after the fault").arg(kRecoveryMs / 1000));
     return false;
@@ -708,7 +742,7 @@ bool TChaos::Check(EFault kind, const QElapsedTimer& since) {
   t.start();
   std::vector<QRgb> first;
   bool moving = false;
-  while (!moving && t.elapsed() < watch && PanelAlive()) {
+  while (!moving && t.elapsed() < watch && PanelAlive() && !g_stop) {
     const QImage screen = Screenshot();
     if (screen.isNull()) continue;
     const std::vector<QRgb> now = Signature(screen, MediaArea(), 16, 4);
@@ -719,7 +753,7 @@ bool TChaos::Check(EFault kind, const QElapsedTimer& since) {
       moving = Differs(first, now);
     if (!moving) Sleep(400);
   }
-  if (!moving) {
+  if (!moving && !g_stop) {
     Screenshot().save(work_.filePath(QStringLiteral("media-step%1.png").arg(step_)));
     Fail(QStringLiteral("the media area stood still for %1 s after the fault").arg(watch / 1000));
     return false;
@@ -735,7 +769,7 @@ void TChaos::Steady(int ms) {
   if (!sinceCall.isValid()) sinceCall.start();
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < ms) {
+  while (t.elapsed() < ms && !g_stop) {
     if (sinceCall.elapsed() >= nextCall) {
       ++quietSent_;
       const qint64 latency = Call(kRecoveryMs);
@@ -751,7 +785,7 @@ void TChaos::Steady(int ms) {
         }
       }
       sinceCall.restart();
-      nextCall = Uniform(5000, 20000);
+      nextCall = std::uniform_int_distribution<int>(5000, 20000)(callRandom_);
     }
     Sleep(static_cast<int>(std::min<qint64>(200, ms - t.elapsed())));
   }
@@ -916,6 +950,9 @@ void TChaos::Report(const TFigures& start, const TFigures& end, qint64 elapsedMs
   std::printf("calls in quiet time: %d sent, %d announced (slowest %lld ms)\n", quietSent_, quietAnnounced_,
               static_cast<long long>(worstQuietLatency_));
   std::printf("calls after faults:  %d sent, %d announced\n", probeSent_, probeAnnounced_);
+  const qint64 written = panelWritten_ + (panel_ ? panel_->Written() : 0);
+  std::printf("panel output: %.0f kB per hour\n", elapsedMs > 0 ? written / 1024.0 * 3600000.0 / elapsedMs : 0.0);
+  if (g_stop) std::printf("stopped early by a signal\n");
   std::printf("crashes %d, hangs %d, calls lost %d, checks not recovered %d, unclean ends %d\n", crashes_, hangs_, lost_,
               unrecovered_, uncleanEnds_);
   QStringList seen;
@@ -955,7 +992,7 @@ int TChaos::Run() {
   // Weights of the kinds: notices and settings come most often.
   const std::vector<int> weights{4, 2, 1, 1, 2, 1, 1, 1, 3, 2, 1};
   std::discrete_distribution<int> pick(weights.begin(), weights.end());
-  while (clock.elapsed() < seconds_ * 1000LL) {
+  while (clock.elapsed() < seconds_ * 1000LL && !g_stop) {
     Steady(Uniform(2000, 10000));
     if (clock.elapsed() >= seconds_ * 1000LL) break;
     const EFault kind = static_cast<EFault>(pick(random_));
@@ -985,6 +1022,7 @@ int TChaos::Run() {
     }
     PanelEnded("terminated");
     panel_->Kill();
+    panel_.reset();
   }
   Report(start, end, elapsed);
   if (qEnvironmentVariableIntValue("ZN_CHAOS_KEEP") == 1) work_.setAutoRemove(false);
@@ -995,6 +1033,8 @@ int TChaos::Run() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::signal(SIGINT, [](int) { g_stop = true; });
+  std::signal(SIGTERM, [](int) { g_stop = true; });
   // Cores of crashed programs land in the work folder (core_pattern "core").
   rlimit core{};
   getrlimit(RLIMIT_CORE, &core);
