@@ -13,6 +13,7 @@
 #include "configtool/Poly.h"
 #include "configtool/ToolMessages.h"
 #include "configtool/frmImagePool.h"
+#include "media/ZnFlashPlayer.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/ErrorBox.h"
@@ -144,6 +145,10 @@ int RunConfigTool(int argc, char** argv) {
   DateFormats::Set(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm:ss"));
   // The embedded browser shares the application's OpenGL contexts.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The preview's Flash movies are served through a scheme of their own,
+  // which the web engine accepts only when told before the application
+  // object exists (as the panel does).
+  TZnFlashPlayer::RegisterScheme();
   TZnApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kToolTitle));
   QApplication::setQuitOnLastWindowClosed(true);

@@ -573,6 +573,11 @@ void TfrmZnNConfig::btnPlayClick() {
   if (movie.isEmpty() || !QFileInfo(movie).isFile()) return;
   try {
     if (!previewActive_) {
+      // The preview area gets its own window before a movie's does: the
+      // movie's window, held beside it, is made native after it and so lies
+      // above it. Made the other way round (the movie first, which makes its
+      // siblings native after itself), the black area covered the movie.
+      PanVideo->winId();
       preview_->AssignConfig(device_);
       preview_->Activate(PanVideo);
       previewActive_ = true;
