@@ -20,6 +20,7 @@
 #include "media/ZnHDTVManager.h"
 #include "media/ZnMediaFrameWorkMapper.h"
 #include "media/ZnTVPlayer.h"
+#include "media/ZnVideoOutput.h"
 #include "media/frmNewHDTV.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnImageButton.h"
@@ -61,6 +62,13 @@ TZnImagePanel* Panel(QWidget* parent, const QRect& bounds, int image) {
 TZnMultiControler::TZnMultiControler(TDmZnData& data, QWidget* parent)
     : TZnImagePanel(parent), data_(data), config_(std::make_unique<TZnConfig>(data)) {
   setObjectName(QStringLiteral("MediaControler"));
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    // The video draws into a native window of its own; a controller drawn
+    // by Qt into the main window would stay under it. A native window of
+    // its own shows above the video when raised.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+  }
   setFont(QFont(QStringLiteral("굴림"), 9));
   setGeometry(52, 4, kWidth, kHeight);
   SetJPEGImage(1000);
@@ -484,7 +492,41 @@ void TZnMultiControler::LayoutVideo() {
   const QRect video(parentWidget() ? videoWindow_->mapTo(parentWidget(), QPoint(0, 0)) : videoWindow_->pos(),
                     videoWindow_->size());
   move(video.left() + (video.width() - width()) / 2, video.top() + video.height() - height());
-  if (activeBar_ && activeBar_->Player) activeBar_->Player->SetVideoPosition(videoWindow_->rect());
+  if (activeBar_ && activeBar_->Player) {
+    activeBar_->Player->SetVideoPosition(videoWindow_->rect());
+  } else {
+    // No player in use: its video surface would show a stale picture.
+    for (QWidget* surface : videoWindow_->findChildren<TZnVideoOutput*>(QString(), Qt::FindDirectChildrenOnly))
+      surface->hide();
+  }
+  PlaceNativeSurfaces();
+}
+
+void TZnMultiControler::PlaceNativeSurfaces() {
+  // The video sink, the Flash view and the receiver draw into native child
+  // windows inside the media frame, whose other ancestors are drawn by Qt.
+  // Qt moves a native window only when its own widget's geometry changes:
+  // when the frames move without a change inside the media frame (the
+  // waiting area swapping sides), the native windows would stay where the
+  // media area was and cover what is there now. Each is moved by a pixel
+  // and back, which places its window at its widget's current place.
+  // The controller itself is one of them on X.
+  QWidget* root = videoWindow_->parentWidget() ? videoWindow_->parentWidget() : videoWindow_.data();
+  QList<QWidget*> all = root->findChildren<QWidget*>();
+  all << this;
+  for (QWidget* surface : all) {
+    if (surface->isWindow() || !surface->internalWinId()) continue;
+    // A surface that takes no mouse lets it through to the video window
+    // below (which shows and hides the controller); Qt would take it at the
+    // native window and drop it there.
+    if (surface->testAttribute(Qt::WA_TransparentForMouseEvents) && surface->windowHandle() &&
+        !surface->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput))
+      surface->windowHandle()->setFlag(Qt::WindowTransparentForInput);
+    if (!surface->isVisible()) continue;  // placed when shown
+    const QPoint at = surface->pos();
+    surface->move(at + QPoint(1, 0));
+    surface->move(at);
+  }
 }
 
 void TZnMultiControler::KeyDown(int key, Qt::KeyboardModifiers modifiers) {

@@ -79,6 +79,9 @@ class TZnMultiControler : public TZnImagePanel {
   // Places the controller at the bottom centre of the video window and the
   // video inside it.
   void LayoutVideo();
+  // Puts every native video or web surface of the media area where its
+  // widget is now (after the frames around it moved).
+  void PlaceNativeSurfaces();
   void KeyDown(int key, Qt::KeyboardModifiers modifiers);
 
   TZnConfig& Config() const { return *config_; }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <cstdio>
 
 #include "clinicdb/ZnData.h"
@@ -70,6 +71,11 @@ TWQPanel::TWQPanel(QWidget* parent) : QWidget(parent) {
 void TWQPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (OnResize) OnResize();
+}
+
+void TWQPanel::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (OnMove) OnMove();
 }
 
 TFrmWQMain::TFrmWQMain(TDmZnData& data, QWidget* parent) : QWidget(parent), data_(data) {
@@ -140,6 +146,9 @@ void TFrmWQMain::CreateMenu() {
   MenuRefresh = add(QStringLiteral("새로 고침(&R)"), QKeySequence(Qt::Key_F5));
   MenuContensRefresh = add(QStringLiteral("컨텐츠 새로 고침(&C)"), QKeySequence(Qt::Key_F6));
   MenuContensRefresh->setVisible(false);
+  // A hidden item's shortcut does not work; F6 gets a shortcut of its own.
+  auto* contentsRefreshKey = new QShortcut(QKeySequence(Qt::Key_F6), this);
+  connect(contentsRefreshKey, &QShortcut::activated, MenuContensRefresh, &QAction::trigger);
   popMain->addSeparator();
   MenuWindowMode = add(QStringLiteral("전체창의 타이틀 보이기(&V)"));
   MenuWindowMode->setCheckable(true);
@@ -147,11 +156,11 @@ void TFrmWQMain::CreateMenu() {
   popMain->addSeparator();
   MenuClose = add(QStringLiteral("종료(&X)"), QKeySequence(Qt::ALT | Qt::Key_F4));
 
-  // The contents refresh belongs to the scheduled content of the media area.
   connect(MenuAlarmTest, &QAction::triggered, this,
           [this] { Guarded(kOpCall, [this] { ShowCall(QStringLiteral("홍길동"), QStringLiteral("진료실")); }); });
   connect(MenuViewHold, &QAction::triggered, this, [this] { Guarded(kOpMenu, [this] { ViewHoldClick(); }); });
   connect(MenuRefresh, &QAction::triggered, this, [this] { RefreshLists(); });
+  connect(MenuContensRefresh, &QAction::triggered, this, [this] { MenuContensRefreshClick(); });
   connect(MenuWindowMode, &QAction::triggered, this, [this] { MenuWindowModeClick(); });
   connect(MenuClose, &QAction::triggered, this, &QWidget::close);
   connect(MenuConfig, &QAction::triggered, this, [this] {
@@ -211,6 +220,11 @@ void TFrmWQMain::CreateAreas() {
   }
   PlaceWaitingArea(false);
   ContentPanel->OnResize = [this] { LayoutContent(); };
+  // Moved without a new size (the title pictures changed): the native video
+  // windows inside are placed again.
+  ContentPanel->OnMove = [this] {
+    if (MediaControler) MediaControler->LayoutVideo();
+  };
 }
 
 void TFrmWQMain::CreateMediaArea() {
@@ -259,6 +273,9 @@ void TFrmWQMain::LayoutContent() {
     VSplitter->setGeometry(waitLeft - kSplitterSize, 0, kSplitterSize, splitTop);
     MediaFrame->setGeometry(0, 0, std::max(0, waitLeft - kSplitterSize), splitTop);
   }
+  // The video and its controller follow the media frame, also when it only
+  // moved.
+  if (MediaControler) MediaControler->LayoutVideo();
 }
 
 void TFrmWQMain::SplitterMoved(TMdSplit* splitter, int offset) {
@@ -281,8 +298,7 @@ void TFrmWQMain::PlaceWaitingArea(bool left) {
     VSplitter->SetPrevControl(MediaFrame);
     VSplitter->SetNextControl(WaitFrame);
   }
-  LayoutContent();
-  if (MediaControler) MediaControler->LayoutVideo();
+  LayoutContent();  // and the video layout
 }
 
 QString TFrmWQMain::SkinFile(const QString& name) const {
@@ -460,6 +476,11 @@ void TFrmWQMain::ViewHoldClick() {
   WaitPanel->RefreshPatients();
 }
 
+void TFrmWQMain::MenuContensRefreshClick() {
+  // As if the schedule's change notice had arrived.
+  Guarded(kOpSettings, [this] { HandleChangeEnv(QStringLiteral("SCHEDULE REFRESH")); });
+}
+
 void TFrmWQMain::MenuWindowModeClick() { ApplyWindowMode(MenuWindowMode->isChecked()); }
 
 void TFrmWQMain::ConnectMessageServer() {
@@ -549,7 +570,11 @@ bool TFrmWQMain::event(QEvent* event) {
     Guarded(kOpSettings, [this] { ApplySettings(); });
     return true;
   }
-  if (event->type() == kHideMediaControllerEvent) return true;  // no media controller yet
+  if (event->type() == kHideMediaControllerEvent) {
+    // The mouse left the media area over the advert strip.
+    if (MediaControler) MediaControler->TryHide();
+    return true;
+  }  // no media controller yet
   return QWidget::event(event);
 }
 

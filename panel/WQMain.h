@@ -39,9 +39,11 @@ class TWQPanel : public QWidget {
  public:
   explicit TWQPanel(QWidget* parent = nullptr);
   std::function<void()> OnResize;
+  std::function<void()> OnMove;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 };
 
 class TFrmWQMain : public QWidget, public IMediaVolume {
@@ -58,6 +60,8 @@ class TFrmWQMain : public QWidget, public IMediaVolume {
   void SetMediaVolume(int level) override;
 
   void ApplySettings();
+  // F6: the contents (schedule and channels) read again.
+  void MenuContensRefreshClick();
   void ApplyWindowMode(bool titles);
   void PlaceWaitingArea(bool left);
   // Brings the window to the front, maximised (a second start asks for it).
