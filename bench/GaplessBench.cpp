@@ -13,7 +13,9 @@
 // first: every frame in between showed neither. Reported per kind of change:
 // the median and worst of that time, and what the frames in between showed;
 // the first change into a Flash movie apart (its view starts then), and how
-// long each kind of item stayed on screen.
+// long each kind of item stayed on screen. ZN_GAPLESS_VERBOSE=1 lists every
+// change with its frames in between (k black, w white, 0-8 the item of a
+// stale frame, ? other).
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -139,6 +141,7 @@ struct TChange {
   int from = 0, to = 0;
   int at = 0;  // frame of the first frame of the new item
   int black = 0, white = 0, stale = 0, other = 0;
+  QString seen;  // the frames in between: k black, w white, 0-8 a stale item, ? other
   int Gap() const { return black + white + stale + other; }
 };
 
@@ -177,7 +180,8 @@ TAnalysis Analyse(const std::vector<TFrame>& frames) {
     }
     const int ahead = (k - cur + kCount) % kCount;
     if (ahead == 1) {
-      TChange change{cur, k, run.start};
+      TChange change;
+      change.from = cur, change.to = k, change.at = run.start;
       for (int f = curEnd; f < run.start; ++f) {
         const TFrame& frame = frames[f];
         // A frame of the two items only (a partial paint of the new one over
@@ -186,13 +190,13 @@ TAnalysis Analyse(const std::vector<TFrame>& frames) {
                               (frame.second == cur || frame.second == k);
         if (twoItems) continue;
         if (frame.label == kBlack)
-          ++change.black;
+          ++change.black, change.seen += 'k';
         else if (frame.label == kWhite)
-          ++change.white;
+          ++change.white, change.seen += 'w';
         else if (frame.label >= 0)
-          ++change.stale;
+          ++change.stale, change.seen += QChar('0' + frame.label);
         else
-          ++change.other;
+          ++change.other, change.seen += '?';
       }
       a.changes.push_back(change);
       if (curWhole) a.shownFrames[kItems[cur].kind].push_back(curEnd - curStart);
@@ -313,8 +317,8 @@ void BM_MediaChanges(benchmark::State& state) {
                 *std::max_element(shown.begin(), shown.end()) * kFrameMs, shown.size());
   if (qEnvironmentVariableIntValue("ZN_GAPLESS_VERBOSE"))
     for (const TChange& c : a.changes)
-      std::printf("  %8.2f s  %-12s > %-12s %4d ms  (black %d, white %d, stale %d, other %d)\n", c.at * kFrameMs / 1000.0,
-                  kItems[c.from].file, kItems[c.to].file, c.Gap() * kFrameMs, c.black, c.white, c.stale, c.other);
+      std::printf("  %8.2f s  %-12s > %-12s %4d ms  %s\n", c.at * kFrameMs / 1000.0, kItems[c.from].file,
+                  kItems[c.to].file, c.Gap() * kFrameMs, qPrintable(c.seen));
   std::fflush(stdout);
   state.counters["changes"] = double(a.changes.size());
   state.counters["changes_over_20ms"] = over;
