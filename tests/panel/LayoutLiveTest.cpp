@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 
 #include "LivePanel.h"
 #include "TestMedia.h"
@@ -56,15 +57,27 @@ QString ListsVisible(const QImage& screen, const QRect& area) {
   return QString();
 }
 
-// The media area (an empty one: dark) is one dark surface: no column of it
-// shows anything else (a gap, the lists, a frame left behind).
-QString MediaAreaWhole(const QImage& screen, const QRect& area) {
+// The media area is one surface of what it plays: no column of it shows
+// anything but its picture or the dark around it (a gap, the lists, a frame
+// left behind), and a picture, when one plays, fills a good part of it.
+using Shows = std::function<bool(const QColor&)>;
+QString MediaAreaWhole(const QImage& screen, const QRect& area, const Shows& picture) {
   const QRect inner = area.adjusted(20, 60, -20, -20);
-  for (int x = inner.left(); x <= inner.right(); x += 2) {
-    int dark = 0, all = 0;
-    for (int y = inner.top(); y <= inner.bottom(); y += 8, ++all) dark += Dark(screen.pixelColor(x, y));
-    if (dark * 10 < all * 9) return QStringLiteral("column %1 of the media area not dark (%2 of %3)").arg(x).arg(dark).arg(all);
+  int pictureColumns = 0, columns = 0;
+  for (int x = inner.left(); x <= inner.right(); x += 2, ++columns) {
+    int shown = 0, inPicture = 0, all = 0;
+    for (int y = inner.top(); y <= inner.bottom(); y += 8, ++all) {
+      const QColor c = screen.pixelColor(x, y);
+      const bool p = picture && picture(c);
+      inPicture += p;
+      shown += p || Dark(c);
+    }
+    if (shown * 10 < all * 9)
+      return QStringLiteral("column %1 of the media area not its picture (%2 of %3)").arg(x).arg(shown).arg(all);
+    pictureColumns += inPicture * 10 >= all * 9;
   }
+  if (picture && pictureColumns * 3 < columns)
+    return QStringLiteral("the picture in %1 of %2 columns of the media area").arg(pictureColumns).arg(columns);
   return QString();
 }
 
@@ -123,7 +136,8 @@ class LayoutLiveTest : public LivePanelTest {
   // Waits until the screen shows the lists in their area and the media area
   // whole (what a user sees once the panel has drawn); the last finding
   // otherwise.
-  std::string LayoutShown(bool left, int waitWidth, int ms = 8000) {
+  std::string LayoutShown(bool left, int waitWidth, int ms = 8000,
+                          const Shows& plays = nullptr) {
     QElapsedTimer t;
     t.start();
     QString why;
@@ -133,7 +147,7 @@ class LayoutLiveTest : public LivePanelTest {
         why = QStringLiteral("no screenshot");
       } else {
         why = ListsVisible(screen, WaitingArea(left, waitWidth));
-        if (why.isEmpty()) why = MediaAreaWhole(screen, MediaArea(left, waitWidth));
+        if (why.isEmpty()) why = MediaAreaWhole(screen, MediaArea(left, waitWidth), plays);
         if (why.isEmpty()) return std::string();
       }
       QThread::msleep(300);
@@ -169,6 +183,42 @@ TEST_F(LayoutLiveTest, EveryLayoutOfTheScreenEditorKeepsTheListsVisible) {
     EXPECT_EQ(LayoutShown(layout.left, 200), "");
   }
   EXPECT_TRUE(panel->Running());
+}
+
+TEST_F(LayoutLiveTest, WhatTheMediaAreaPlaysMovesWithItAndLeavesTheListsVisible) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  // A picture (drawn by Qt into the video surface) and a Flash movie (a web
+  // view's window embedded in the media area).
+  struct Media {
+    const char* name;
+    std::function<bool(TestMedia&)> make;
+    const char* file;
+    Shows plays;
+  };
+  const Media kinds[] = {
+      {"picture", [](TestMedia& m) { return m.Picture("blue.png", "blue"); }, "blue.png",
+       [](const QColor& c) { return c.blue() > 150 && c.red() < 80 && c.green() < 80; }},
+      {"Flash movie", [](TestMedia& m) { return m.Flash("green.swf", "lime", 600); }, "green.swf",
+       [](const QColor& c) { return c.green() > 150 && c.red() < 80 && c.blue() < 80; }},
+  };
+  env_.insert("ZN_RUFFLE_DIR", QFileInfo(QStringLiteral(ZN_PANEL_BINARY)).absolutePath() + "/ruffle");
+  auto server = StartMessageServer();
+  for (const Media& media : kinds) {
+    SCOPED_TRACE(media.name);
+    ASSERT_TRUE(media.make(media_));
+    SetPanelOption("FILELIST FILE0", media_.Path(media.file));
+    SetPanelOption("LASTMEDIA", "3");
+    SetPanelOption("REPEATFILE", "1");
+    SetPanelOption("W LEFTLIST", "0");
+    auto panel = StartPanel(*server);
+    ASSERT_EQ(LayoutShown(false, 200, 30000, media.plays), "") << panel->Output().toStdString();
+    for (const bool left : {true, false, true}) {
+      SetPanelOption("W LEFTLIST", left ? "1" : "0");
+      ASSERT_TRUE(ScreenRefresh(*panel)) << panel->Output().toStdString();
+      EXPECT_EQ(LayoutShown(left, 200, 8000, media.plays), "") << (left ? "left" : "right");
+    }
+    EXPECT_TRUE(panel->Terminate());
+  }
 }
 
 TEST_F(LayoutLiveTest, AWiderWaitingAreaKeepsItsListsOnBothSides) {
