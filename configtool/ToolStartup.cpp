@@ -145,6 +145,11 @@ int RunConfigTool(int argc, char** argv) {
   DateFormats::Set(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm:ss"));
   // The embedded browser shares the application's OpenGL contexts.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // A window embedded in the main window (the start page's browser, the
+  // preview's movie) makes its ancestors native windows, but not every
+  // sibling as well: those would be see-through native windows, which this
+  // X server shows black where they are not drawn.
+  QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
   // The preview's Flash movies are served through a scheme of their own,
   // which the web engine accepts only when told before the application
   // object exists (as the panel does).

@@ -5,6 +5,7 @@
 // the lower right, which opens the content channel editor. TfrmMain fills the
 // work area with one fixed picture; it is shown when the service does not
 // answer.
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -13,10 +14,12 @@
 class TImageButton;
 class TfrmDMain;
 class QLabel;
+class QWindow;
 
 class TfrmWebPage : public QWidget {
  public:
   explicit TfrmWebPage(TfrmDMain& main, QWidget* parent = nullptr);
+  ~TfrmWebPage() override;
 
   QString InstitutionNumber;  // read on creation for the panel then chosen
   TImageButton* imgKovaDown;
@@ -27,11 +30,17 @@ class TfrmWebPage : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Navigate();
+  void EmbedBrowser();
+  void FitBrowser();
+  void RaiseButton();
   TfrmDMain& main_;
   QWidget* browser_;
+  QPointer<QWidget> frame_;      // holds the browser's window in the page
+  QPointer<QWindow> embedded_;   // the window the frame holds
   QTimer navigateTimer_;
 };
 
