@@ -574,7 +574,7 @@ bool TFrmWQMain::event(QEvent* event) {
     // The mouse left the media area over the advert strip.
     if (MediaControler) MediaControler->TryHide();
     return true;
-  }  // no media controller yet
+  }
   return QWidget::event(event);
 }
 
