@@ -11,6 +11,7 @@
 #include "configtool/ZnToolData.h"
 #include "configtool/DMain.h"
 #include "configtool/Poly.h"
+#include "configtool/RepeatedWarnings.h"
 #include "configtool/ToolMessages.h"
 #include "configtool/frmImagePool.h"
 #include "media/ZnFlashPlayer.h"
@@ -142,6 +143,8 @@ int RunHoldingInstance(TSingleInstance& instance, const QString& argKey) {
 }  // namespace
 
 int RunConfigTool(int argc, char** argv) {
+  // A window that cannot be drawn is said once, not at every frame.
+  TRepeatedWarnings::TScope warnings;
   DateFormats::Set(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm:ss"));
   // The embedded browser shares the application's OpenGL contexts.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
