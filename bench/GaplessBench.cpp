@@ -8,8 +8,8 @@
 //
 // Each captured frame is taken as the item whose colour fills the media part
 // of the stripe, or else as black, white, a stale item (the colour of an item
-// other than the two) or something else (a mix, an error page, a partial
-// paint). A change from item A to item B lasts from A's last frame to B's
+// other than the two, or the old one back for less than 300 ms after
+// something else) or something else (a mix, an error page, a partial paint). A change from item A to item B lasts from A's last frame to B's
 // first: every frame in between showed neither. Reported per kind of change:
 // the median and worst of that time, and what the frames in between showed;
 // the first change into a Flash movie apart (its view starts then), and how
@@ -175,7 +175,9 @@ TAnalysis Analyse(const std::vector<TFrame>& frames) {
       continue;
     }
     if (k == cur) {
-      curEnd = run.end;
+      // The item back after something else: still playing when it stays
+      // 300 ms, otherwise a stale frame counted with the change.
+      if (run.end - run.start >= 15) curEnd = run.end;
       continue;
     }
     const int ahead = (k - cur + kCount) % kCount;
