@@ -20,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
+#include <QWindow>
 #include <cstdlib>
 
 #include "clinicdb/TextHelpers.h"
@@ -239,7 +240,9 @@ void TfrmZnNConfig::CreateControls() {
 
   // The preview.
   PanCenter = new QWidget(this);
-  PanCenter->setGeometry(336, 10, 330, 640);
+  // No taller than the preview: the movie's window makes it a native window,
+  // which would take the clicks meant for the buttons below the preview.
+  PanCenter->setGeometry(336, 10, 330, 262);
   imgPreviewScr = new QLabel(PanCenter);
   imgPreviewScr->setGeometry(0, 0, 330, 262);
   imgPreviewScr->setPixmap(picture(QStringLiteral("FPreviewScr")));
@@ -252,6 +255,9 @@ void TfrmZnNConfig::CreateControls() {
   ScreenImg = new QLabel(PanVideo);
   ScreenImg->setGeometry(PanVideo->rect());
   ScreenImg->setAlignment(Qt::AlignCenter);
+  // The picture is shown over the video's window (a native window the
+  // player makes in the area): it is a window of its own too (ShowPicture).
+  ScreenImg->setAttribute(Qt::WA_NativeWindow);
   ScreenImg->hide();
   btnPlayPrev = button(QStringLiteral("FPrevPlay"), 0, 0);
   btnPlay = button(QStringLiteral("FPlay"), 0, 0);
@@ -545,8 +551,16 @@ void TfrmZnNConfig::ShowThumbnail(const QString& file) {
   if (picture.isNull()) picture.load(path);  // a picture named .jpg in another format
   if (picture.isNull()) return;
   ScreenImg->setPixmap(picture.scaled(ScreenImg->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  ShowPicture();
+}
+
+void TfrmZnNConfig::ShowPicture() {
   ScreenImg->raise();
   ScreenImg->show();
+  // Raised on the X server too: the video's window, made after it, lies
+  // above it there even when the picture is last among its siblings (where
+  // raise() does nothing more).
+  if (QWindow* window = ScreenImg->windowHandle()) window->raise();
 }
 
 void TfrmZnNConfig::ShowThumbnailAndDescription() {
@@ -597,8 +611,7 @@ void TfrmZnNConfig::btnStopClick() {
   } catch (...) {
   }
   if (ScreenImg->pixmap().isNull()) return;
-  ScreenImg->raise();
-  ScreenImg->show();
+  ShowPicture();
 }
 
 void TfrmZnNConfig::PlayNeighbour(bool next) {

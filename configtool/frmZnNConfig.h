@@ -140,6 +140,7 @@ class TfrmZnNConfig : public QWidget {
   // Thumbnail and description of the ActiveGrid grid's current row.
   void ShowThumbnailAndDescription();
   void ShowThumbnail(const QString& file);
+  void ShowPicture();
   QTableWidget* ActiveTable() const;
   TContsList* ActiveList() const;
   void FillChannel();

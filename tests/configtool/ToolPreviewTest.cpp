@@ -45,19 +45,23 @@ struct ToolPlaces {
   QPoint play;        // ▶ under the preview
   QPoint channels;    // the choice of channel
   QPoint channelRow;  // the first row of the channel grid
+  QPoint packageRow[4];  // rows 1 to 3 of the package grid
+  QPoint stop;        // ■ under the preview
   QRect preview;      // the preview's video area
   QRect download;     // the start page's button to the channel editor
 };
 
 bool IsMagenta(const QColor& c) { return c.red() > 200 && c.blue() > 200 && c.green() < 60; }
 bool IsCyan(const QColor& c) { return c.green() > 200 && c.blue() > 200 && c.red() < 60; }
+bool IsLime(const QColor& c) { return c.green() > 200 && c.red() < 60 && c.blue() < 60; }
+bool IsRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
 bool IsWhite(const QColor& c) { return c.red() == 255 && c.green() == 255 && c.blue() == 255; }
 bool IsDark(const QColor& c) { return c.red() < 80 && c.green() < 80 && c.blue() < 80; }
 bool IsOrange(const QColor& c) { return c.red() > 180 && c.green() > 70 && c.green() < 160 && c.blue() < 80; }
 
 // The share of the test: two Flash packages (magenta and cyan) without a
 // video beside them; the channel "안내" holds the cyan one.
-class ToolPreviewTest : public testing::TestWithParam<bool> {
+class ToolPreview : public testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_TEST_SERVER();
@@ -117,6 +121,12 @@ class ToolPreviewTest : public testing::TestWithParam<bool> {
       editor.show();
       const QPoint work(8, 104);  // the work area on the window
       places.play = work + editor.btnPlay->geometry().center();
+      places.stop = work + editor.btnStop->geometry().center();
+      QTableWidget* packages = editor.grdConList;
+      for (int r = 1; r <= 3; ++r)
+        places.packageRow[r] = work + packages->viewport()->mapTo(&editor, QPoint(60, packages->rowViewportPosition(1) +
+                                                                                    packages->rowHeight(1) * (r - 1) +
+                                                                                    packages->rowHeight(1) / 2));
       places.channels = work + editor.ComboBox1->geometry().center();
       QTableWidget* grid = editor.grdBroadList;
       const QPoint row(grid->columnViewportPosition(1) + 20, grid->rowViewportPosition(1) + grid->rowHeight(1) / 2);
@@ -170,6 +180,8 @@ class ToolPreviewTest : public testing::TestWithParam<bool> {
   QProcessEnvironment env_;
   int port_ = 0;
 };
+
+class ToolPreviewTest : public ToolPreview, public testing::WithParamInterface<bool> {};
 
 int Count(const QString& text, const QString& part) { return static_cast<int>(text.count(part)); }
 
@@ -240,6 +252,56 @@ TEST_P(ToolPreviewTest, TheChannelEditorsPreviewShowsAFlashPackageOnTheScreen) {
   const QString out = tool.Output();
   EXPECT_EQ(Count(out, "QRhiGles2"), 0) << out.toStdString();
   EXPECT_LE(Count(out, "make context current"), 1) << out.toStdString();
+  EXPECT_TRUE(tool.Terminate(20000));
+}
+
+// A package with its video and picture beside a Flash one: the picture when
+// the package is chosen, the video on ▶, the picture again on ■, then a
+// Flash movie and the video again, each over the one before.
+TEST_F(ToolPreview, VideoPictureAndFlashMovieTakeTurnsInThePreview) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  const QString package = share_.path() + "/KOVA/3070010200";
+  ASSERT_TRUE(QDir().mkpath(package));
+  ASSERT_TRUE(media_.Mp4("lime.mp4", "lime", 30) && media_.Picture("red.jpg", "red"));
+  ASSERT_TRUE(QFile::copy(media_.Path("magenta.swf"), package + "/start.swf"));
+  ASSERT_TRUE(QFile::copy(media_.Path("lime.mp4"), package + "/start.avi"));
+  ASSERT_TRUE(QFile::copy(media_.Path("red.jpg"), package + "/img.jpg"));
+  WriteFile(package + "/TITLE.ini", "[TITLE]\r\nNAME=Lime\r\n");
+  Registry::WriteString("SOFTWARE\\Norvel\\KOVA", "ContentServiceUrl", "http://127.0.0.1:9");
+  const ToolPlaces places = Places();
+  Program server(ZN_ZNMSGD_BINARY, {"--listen", "127.0.0.1", "--port", QString::number(port_)}, env_);
+  ASSERT_TRUE(server.WaitFor("listening")) << server.Output().toStdString();
+  Program tool(ZN_TOOL_BINARY, {"TV1"}, env_);
+  ASSERT_TRUE(tool.WaitFor("showing the start picture")) << tool.Output().toStdString();
+  const QPoint origin = Origin(Screen("start.png").size());
+  Click(origin + places.kova);
+  ASSERT_TRUE(tool.WaitFor("showing the content channel editor")) << tool.Output().toStdString();
+  QThread::msleep(300);
+  const QRect preview = places.preview.translated(origin);
+
+  const struct {
+    const char* step;
+    QPoint click;
+    bool (*colour)(const QColor&);
+  } steps[] = {
+      {"the package chosen: its picture", places.packageRow[3], IsRed},
+      {"▶: its video", places.play, IsLime},
+      {"■: its picture again", places.stop, IsRed},
+      {"another package's Flash movie", places.packageRow[1], nullptr},
+      {"", places.play, IsMagenta},
+      {"the video again", places.packageRow[3], nullptr},
+      {"", places.play, IsLime},
+  };
+  int shot = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    Click(origin + s.click);
+    QThread::msleep(200);
+    if (!s.colour) continue;
+    const QString name = QStringLiteral("turn%1.png").arg(++shot);
+    EXPECT_TRUE(WaitUntil([&] { return Shows(preview, s.colour, name); }, 20000)) << tool.Output().toStdString();
+  }
+  EXPECT_EQ(Count(tool.Output(), "QRhiGles2"), 0) << tool.Output().toStdString();
   EXPECT_TRUE(tool.Terminate(20000));
 }
 
