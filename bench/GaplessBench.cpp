@@ -269,6 +269,11 @@ void BM_MediaChanges(benchmark::State& state) {
         if (line.startsWith("drop_frames=")) drop = line.mid(12).toInt();
       }
   }
+  if (x1 - x0 < 50) {
+    std::fprintf(stderr, "the stripe at row %d does not cross the media area (columns %d..%d)\n", kStripeY + 16, x0 * 4,
+                 x1 * 4);
+    return state.SkipWithError("the stripe does not cross the media area");
+  }
   if (a.changes.empty()) {
     std::fprintf(stderr, "no change seen (media columns %d..%d of the stripe); the panel said:\n%s\n", x0 * 4, x1 * 4,
                  panelLog.toUtf8().constData());
