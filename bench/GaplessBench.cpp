@@ -9,8 +9,10 @@
 // Each captured frame is taken as the item whose colour fills the media part
 // of the stripe, or else as black, white, a stale item (the colour of an item
 // other than the two, or the old one back for less than 300 ms after
-// something else) or something else (a mix, an error page, a partial paint). A change from item A to item B lasts from A's last frame to B's
-// first: every frame in between showed neither. Reported per kind of change:
+// something else) or something else (a mix, an error page, a partial
+// paint). A change from item A to item B lasts from A's last frame to B's
+// first: every frame in between showed neither (a frame of only A and B, a
+// partial paint of B over A, is not counted). Reported per kind of change:
 // the median and worst of that time, and what the frames in between showed;
 // the first change into a Flash movie apart (its view starts then), and how
 // long each kind of item stayed on screen. ZN_GAPLESS_VERBOSE=1 lists every
@@ -66,7 +68,7 @@ int seconds = 60;
 QTemporaryDir* work = nullptr;
 TestMedia* media = nullptr;
 
-// The palette entry a pixel is nearest to, when it is near one.
+// The palette entry (items, black, white) a pixel is near, or kUnknown.
 int Classify(const uchar* p) {
   static std::vector<QRgb> palette = [] {
     std::vector<QRgb> all;
