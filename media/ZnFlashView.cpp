@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QPalette>
 #include <QTimer>
 #include <QWindow>
 #include <QUrl>
@@ -29,6 +30,9 @@ constexpr int kMoviesPerPage = 50;
 // A movie whose page never says it has drawn is shown this long after its
 // header arrived.
 constexpr int kRevealFallbackMs = 400;
+// From the page's word that it has drawn to the view's window holding that
+// frame (shown earlier, the window still holds white or the last movie).
+constexpr int kRevealAfterDrawnMs = 80;
 const QString kMessagePrefix = QStringLiteral("znflash:");
 
 QString PageUrl() { return QStringLiteral("%1://%2/index.html").arg(TZnFlashSite::Scheme, TZnFlashSite::Host); }
@@ -195,7 +199,6 @@ bool TZnFlashView::Available(QString* reason) {
 
 TZnFlashView::TZnFlashView(QObject* parent) : QObject(parent) {
   revealTimer_.setSingleShot(true);
-  revealTimer_.setInterval(kRevealFallbackMs);
   connect(&revealTimer_, &QTimer::timeout, this, &TZnFlashView::Reveal);
 }
 
@@ -242,6 +245,8 @@ void TZnFlashView::EnsureView(QWidget* parent) {
   parent_ = parent;
   auto* page = new TPage(profile_, this);
   page->setBackgroundColor(Qt::black);
+  view_->setPalette(QPalette(Qt::black));
+  view_->setAutoFillBackground(true);
   view_->setPage(page);
   page->setParent(view_);
   view_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -272,6 +277,9 @@ void TZnFlashView::Embed() {
   if (embedded_ != window) delete frame_;  // its window, if any, was the old one
   embedded_ = window;
   frame_ = QWidget::createWindowContainer(window, parent_);
+  // Black, not the default white, wherever the movie has not drawn yet.
+  frame_->setPalette(QPalette(Qt::black));
+  frame_->setAutoFillBackground(true);
   frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
   frame_->setFocusPolicy(Qt::NoFocus);
   frame_->winId();
@@ -425,10 +433,11 @@ void TZnFlashView::PageMessage(const QString& message) {
     playing_ = true;
     clock_.start();
     // Shown when the page says the first frame is drawn, or soon anyway.
-    revealTimer_.start();
+    revealTimer_.start(kRevealFallbackMs);
     emit Started();
   } else if (message == QLatin1String("drawn")) {
-    Reveal();
+    // The page has drawn; its window shows it a moment later.
+    revealTimer_.start(kRevealAfterDrawnMs);
   } else if (message.startsWith(QLatin1String("error "))) {
     Fail(QStringLiteral("플래시 파일을 재생하지 못했습니다: ") + file_ + QStringLiteral(" (") + message.mid(6) + QLatin1Char(')'));
   }
