@@ -35,6 +35,7 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
@@ -144,7 +145,9 @@ class TRelay {
   ~TRelay() { Stop(); }
   bool Start(int listenPort, int upstreamPort) {
     upstream_ = upstreamPort;
-    listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    // Close-on-exec: a program started later must not hold the relay's
+    // sockets open after the relay closes them.
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int one = 1;
     ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a = Address(listenPort);
@@ -191,25 +194,33 @@ class TRelay {
         fds.push_back({up, POLLIN, 0});
       }
       if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+      // Only the pairs polled above; one accepted now waits for the next poll.
+      const size_t polled = pairs_.size();
       if (fds[0].revents & POLLIN) {
-        const int down = ::accept(listen_, nullptr, nullptr);
-        const int up = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int down = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+        const int up = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a = Address(upstream_);
         if (down >= 0 && ::connect(up, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
           pairs_.push_back({down, up});
         } else {
-          if (down >= 0) ::close(down);
+          // No server behind: the panel's connection is reset at once.
+          if (down >= 0) {
+            const linger reset{1, 0};
+            ::setsockopt(down, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(down);
+          }
           ::close(up);
         }
       }
       std::vector<size_t> closed;
-      for (size_t i = 0; i < pairs_.size(); ++i) {
+      for (size_t i = 0; i < polled; ++i) {
         const auto [down, up] = pairs_[i];
         bool ok = true;
         for (const int from : {down, up}) {
           const short events = fds[1 + 2 * i + (from == up ? 1 : 0)].revents;
           if (!ok || !(events & (POLLIN | POLLHUP | POLLERR))) continue;
-          const ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
+          const ssize_t n = ::recv(from, buffer, sizeof buffer, MSG_DONTWAIT);
+          if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
           ok = n > 0 && SendAll(from == down ? up : down, buffer, n, from == up && Bytewise);
         }
         if (!ok) closed.push_back(i);
@@ -992,10 +1003,18 @@ int TChaos::Run() {
   // Weights of the kinds: notices and settings come most often.
   const std::vector<int> weights{4, 2, 1, 1, 2, 1, 1, 1, 3, 2, 1};
   std::discrete_distribution<int> pick(weights.begin(), weights.end());
+  std::vector<EFault> firstRound;
   while (clock.elapsed() < seconds_ * 1000LL && !g_stop) {
-    Steady(Uniform(2000, 10000));
+    Steady(Uniform(2000, 8000));
     if (clock.elapsed() >= seconds_ * 1000LL) break;
-    const EFault kind = static_cast<EFault>(pick(random_));
+    // The first round has every kind once, in an order of the seed, so that
+    // a short run meets them all; then the weights choose.
+    if (step_ == 0) {
+      for (int k = 0; k < static_cast<int>(EFault::Count); ++k) firstRound.push_back(static_cast<EFault>(k));
+      std::shuffle(firstRound.begin(), firstRound.end(), random_);
+    }
+    const EFault kind = step_ < static_cast<int>(firstRound.size()) ? firstRound[static_cast<size_t>(step_)]
+                                                                     : static_cast<EFault>(pick(random_));
     ++step_;
     std::printf("step %d at %lld s: %s\n", step_, clock.elapsed() / 1000, FaultName(kind));
     std::fflush(stdout);
@@ -1025,7 +1044,7 @@ int TChaos::Run() {
     panel_.reset();
   }
   Report(start, end, elapsed);
-  if (qEnvironmentVariableIntValue("ZN_CHAOS_KEEP") == 1) work_.setAutoRemove(false);
+  if (qEnvironmentVariableIntValue("ZN_CHAOS_KEEP") == 1 || !failures_.isEmpty()) work_.setAutoRemove(false);
   return failures_.isEmpty() ? 0 : 1;
 }
 
