@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "clinicdb/ZnData.h"
-#include "devices/SetDevice.h"
+#include "devicesetup/SetDevice.h"
 #include "devices/ZnConfig.h"
 #include "media/ZnMediaPlayer.h"
 #include "media/ZnDVDPlayer.h"

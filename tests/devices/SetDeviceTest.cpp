@@ -21,7 +21,7 @@
 #include "TestClinic.h"
 #include "TestWait.h"
 #include "clinicdb/ZnData.h"
-#include "devices/SetDevice.h"
+#include "devicesetup/SetDevice.h"
 #include "devices/ZnConfig.h"
 #include "media/ZnTVPlayer.h"
 #include "platform/MessageBox.h"

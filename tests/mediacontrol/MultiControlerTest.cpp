@@ -23,7 +23,7 @@
 #include "media/ZnTVPlayer.h"
 #include "mediacontrol/ZnFileControl.h"
 #include "mediacontrol/ZnTVControl.h"
-#include "devices/SetDevice.h"
+#include "devicesetup/SetDevice.h"
 #include "platform/TVDevice.h"
 #include "mediacontrol/ZnMultiControler.h"
 #include "mediacontrol/ZnVideoWindow.h"

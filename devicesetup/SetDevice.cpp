@@ -1,4 +1,4 @@
-#include "devices/SetDevice.h"
+#include "devicesetup/SetDevice.h"
 
 #include <QCheckBox>
 #include <QComboBox>
