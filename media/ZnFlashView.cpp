@@ -413,8 +413,12 @@ void TZnFlashView::Fit() {
   }
   if (above)
     frame_->stackUnder(above);
-  else
+  else {
     frame_->raise();
+    // Qt leaves a widget that is already its parent's last child where it
+    // is, also when its native window lies under a sibling's on the X server.
+    if (QWindow* window = frame_->windowHandle()) window->raise();
+  }
 }
 
 void TZnFlashView::PageMessage(const QString& message) {
