@@ -16,9 +16,9 @@
 
 #include "BenchMain.h"
 #include "TestClinic.h"
-#include "configtool/ContentService.h"
-#include "configtool/ZnToolData.h"
-#include "configtool/frmZnNConfig.h"
+#include "configtool/data/ZnToolData.h"
+#include "configtool/editors/frmZnNConfig.h"
+#include "configtool/service/ContentService.h"
 #include "devices/ZnConfig.h"
 #include "platform/Registry.h"
 

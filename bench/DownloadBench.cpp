@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "configtool/ContentDownload.h"
+#include "configtool/service/ContentDownload.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "clinicdb/DbLayer.h"
-#include "configtool/ZnToolData.h"
+#include "configtool/data/ZnToolData.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 
 #include "ToolFixture.h"
-#include "configtool/CategoryManager.h"
-#include "configtool/ContentService.h"
-#include "configtool/ContsList.h"
-#include "configtool/ContsLstContainer.h"
+#include "configtool/data/CategoryManager.h"
+#include "configtool/data/ContsList.h"
+#include "configtool/data/ContsLstContainer.h"
+#include "configtool/service/ContentService.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "RawHttpServer.h"
 #include "TestClinic.h"
 #include "TestWait.h"
-#include "configtool/ContentService.h"
+#include "configtool/service/ContentService.h"
 #include "platform/Folders.h"
 
 namespace {

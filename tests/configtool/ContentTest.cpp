@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "configtool/AContent.h"
+#include "configtool/data/AContent.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "TestMedia.h"
 #include "TestProgram.h"
 #include "TestWait.h"
-#include "configtool/ContentDownload.h"
+#include "configtool/service/ContentDownload.h"
 
 namespace {
 

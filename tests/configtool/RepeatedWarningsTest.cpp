@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "configtool/RepeatedWarnings.h"
+#include "configtool/app/RepeatedWarnings.h"
 
 namespace {
 

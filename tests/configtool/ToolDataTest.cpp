@@ -3,9 +3,9 @@
 #include <QSqlDriver>
 
 #include "ToolFixture.h"
-#include "clinicdb/OdbcConnection.h"
 #include "clinicdb/DbProvider.h"
-#include "configtool/ToolLog.h"
+#include "clinicdb/OdbcConnection.h"
+#include "configtool/data/ToolLog.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "TestClinic.h"
-#include "configtool/ZnToolData.h"
+#include "configtool/data/ZnToolData.h"
 #include "platform/MessageBox.h"
 
 class ToolFixture : public testing::Test {

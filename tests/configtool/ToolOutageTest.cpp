@@ -13,7 +13,7 @@
 #include "TestWait.h"
 #include "clinicdb/DbLayer.h"
 #include "clinicdb/TsQuery.h"
-#include "configtool/ZnToolData.h"
+#include "configtool/data/ZnToolData.h"
 #include "platform/MessageBox.h"
 
 namespace {

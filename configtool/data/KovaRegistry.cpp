@@ -1,0 +1,3 @@
+#include "configtool/data/KovaRegistry.h"
+
+const char* const kKovaRegistryKey = "SOFTWARE\\Norvel\\KOVA";
