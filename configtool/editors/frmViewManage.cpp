@@ -1,17 +1,10 @@
 #include "configtool/editors/frmViewManage.h"
 
-#include <gst/gst.h>
-
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontComboBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,7 +15,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "alerts/ShowAlert.h"
 #include "alerts/VoiceAlert.h"
@@ -31,15 +23,13 @@
 #include "configtool/data/ToolLog.h"
 #include "configtool/data/WQConfigSave.h"
 #include "configtool/data/ZnToolData.h"
+#include "configtool/editors/ToolSoundTest.h"
 #include "configtool/widgets/ImageButton.h"
 #include "configtool/widgets/frmImagePool.h"
-#include "media/GstSupport.h"
-#include "media/ZnUtil.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "waitdisplay/WQConfig.h"
-#include "waitdisplay/WQSkin.h"
 #include "waitdisplay/ZnAdvPan.h"
 #include "waitdisplay/ZnWaitPan.h"
 
@@ -94,220 +84,7 @@ class TResizeBox : public QGroupBox {
   }
 };
 
-QString FontAttrText(const TZnFont& f) {
-  QString attr;
-  if (f.Bold && f.Italic)
-    attr = QStringLiteral("굵게, 기울임꼴");
-  else if (f.Bold)
-    attr = QStringLiteral("굵게");
-  else if (f.Italic)
-    attr = QStringLiteral("기울임꼴");
-  else
-    attr = QStringLiteral("보통");
-  return QLatin1Char('[') + attr + QLatin1Char(']');
-}
-
-// The memo's lines joined, each followed by one blank.
-QString MemoText(const QPlainTextEdit* memo) {
-  const QString all = memo->toPlainText();
-  if (all.isEmpty()) return QString();
-  QString text;
-  for (const QString& line : all.split(QLatin1Char('\n'))) text += line + QLatin1Char(' ');
-  return text;
-}
-
-void PaintSwatch(QLabel* label, const QColor& color) {
-  label->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(color.name()));
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------- sound tests
-
-// The sound and voice tests: a queue of files played one at a time, each
-// through a pipeline of its own; the next starts when the last one ended.
-class TToolSoundTest : public QObject {
- public:
-  explicit TToolSoundTest(QObject* parent) : QObject(parent) {}
-  ~TToolSoundTest() override { Stop(); }
-
-  void Play(const QStringList& files, int volumePercent) {
-    Stop();
-    queue_ = files;
-    gain_ = AttenuationToGain(VolumeToAttenuation(0, 100, volumePercent));
-    Next();
-  }
-  void Stop() {
-    queue_.clear();
-    Release();
-  }
-
- private:
-  struct TNotice {
-    QPointer<TToolSoundTest> Target;
-    quint64 Id;
-  };
-  static GstBusSyncReply BusSync(GstBus*, GstMessage* message, gpointer data) {
-    const auto* notice = static_cast<const TNotice*>(data);
-    const GstMessageType type = GST_MESSAGE_TYPE(message);
-    if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) {
-      QPointer<TToolSoundTest> target = notice->Target;
-      const quint64 id = notice->Id;
-      if (target)
-        QMetaObject::invokeMethod(
-            target.data(),
-            [target, id] {
-              if (target) target->Ended(id);
-            },
-            Qt::QueuedConnection);
-    }
-    gst_message_unref(message);
-    return GST_BUS_DROP;
-  }
-  static void FreeNotice(gpointer data) { delete static_cast<TNotice*>(data); }
-
-  void Ended(quint64 id) {
-    if (id != id_ || !graph_) return;
-    Release();
-    Next();
-  }
-  // Plays the next existing file of the queue; missing ones are skipped.
-  void Next() {
-    while (!queue_.isEmpty()) {
-      const QString file = queue_.takeFirst();
-      if (QFileInfo(file).isFile() && Start(file)) return;
-    }
-  }
-  bool Start(const QString& path) {
-    if (!GstSupport::Ready()) return false;
-    gchar* uri = gst_filename_to_uri(QFile::encodeName(path).constData(), nullptr);
-    if (!uri) return false;
-    GstElement* graph = gst_element_factory_make("playbin", nullptr);
-    GstElement* sink = graph ? GstSupport::MakeAudioSinkWithVolume("TfrmView") : nullptr;
-    if (!graph || !sink) {
-      if (graph) gst_object_unref(graph);
-      if (sink) gst_object_unref(sink);
-      g_free(uri);
-      return false;
-    }
-    if (GstElement* volume = gst_bin_get_by_name(GST_BIN(sink), GstSupport::kVolumeName)) {
-      g_object_set(volume, "volume", gain_, nullptr);
-      gst_object_unref(volume);
-    }
-    g_object_set(graph, "uri", uri, "audio-sink", sink, "flags", 0x2, nullptr);
-    g_free(uri);
-    graph_ = static_cast<GstElement*>(gst_object_ref_sink(graph));
-    GstBus* bus = gst_element_get_bus(graph_);
-    gst_bus_set_sync_handler(bus, BusSync, new TNotice{this, ++id_}, FreeNotice);
-    gst_object_unref(bus);
-    if (gst_element_set_state(graph_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-      Release();
-      return false;
-    }
-    return true;
-  }
-  void Release() {
-    if (!graph_) return;
-    GstElement* graph = graph_;
-    graph_ = nullptr;
-    ++id_;
-    gst_element_set_state(graph, GST_STATE_NULL);
-    GstBus* bus = gst_element_get_bus(graph);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
-    gst_object_unref(graph);
-  }
-
-  QStringList queue_;
-  double gain_ = 1.0;
-  GstElement* graph_ = nullptr;
-  quint64 id_ = 0;
-};
-
-// ---------------------------------------------------------------- font dialog
-
-TfrmFontColor::TfrmFontColor(const TZnFont& font, QWidget* parent) : QDialog(parent), color_(font.Color) {
-  setObjectName(QStringLiteral("frmFontColor"));
-  setWindowTitle(QStringLiteral("글꼴"));
-  cbName = new QFontComboBox(this);
-  cbName->setCurrentFont(QFont(font.Name));
-  cbName->setEditText(font.Name);
-  spSize = new QSpinBox(this);
-  spSize->setRange(4, 200);
-  spSize->setValue(font.Size);
-  chkBold = new QCheckBox(QStringLiteral("굵게"), this);
-  chkBold->setChecked(font.Bold);
-  chkItalic = new QCheckBox(QStringLiteral("기울임꼴"), this);
-  chkItalic->setChecked(font.Italic);
-  chkUnderline = new QCheckBox(QStringLiteral("밑줄"), this);
-  chkUnderline->setChecked(font.Underline);
-  chkStrikeOut = new QCheckBox(QStringLiteral("취소선"), this);
-  chkStrikeOut->setChecked(font.StrikeOut);
-  btnColor = new QPushButton(QStringLiteral("글자색(&C)"), this);
-  labSample = new QLabel(QStringLiteral("가나다 AaBb"), this);
-  labSample->setMinimumHeight(60);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-
-  auto* form = new QVBoxLayout(this);
-  auto* row1 = new QHBoxLayout;
-  row1->addWidget(cbName, 1);
-  row1->addWidget(spSize);
-  form->addLayout(row1);
-  auto* row2 = new QHBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(chkBold), static_cast<QWidget*>(chkItalic),
-                     static_cast<QWidget*>(chkUnderline), static_cast<QWidget*>(chkStrikeOut),
-                     static_cast<QWidget*>(btnColor)})
-    row2->addWidget(w);
-  form->addLayout(row2);
-  form->addWidget(labSample);
-  form->addWidget(buttons);
-
-  const auto update = [this] { UpdateSample(); };
-  connect(cbName, &QFontComboBox::currentFontChanged, this, update);
-  connect(spSize, &QSpinBox::valueChanged, this, update);
-  for (QCheckBox* c : {chkBold, chkItalic, chkUnderline, chkStrikeOut}) connect(c, &QCheckBox::toggled, this, update);
-  connect(btnColor, &QPushButton::clicked, this, [this] {
-    RunGuarded(QStringLiteral("TfrmFontColor.Color"), [this] {
-      const QColor chosen = QColorDialog::getColor(ToQColor(color_), this);
-      if (chosen.isValid()) SetColor(FromQColor(chosen));
-    });
-  });
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  UpdateSample();
-}
-
-TZnFont TfrmFontColor::Font() const {
-  TZnFont f;
-  f.Name = cbName->currentText();
-  f.Size = spSize->value();
-  f.Color = color_;
-  f.Bold = chkBold->isChecked();
-  f.Italic = chkItalic->isChecked();
-  f.Underline = chkUnderline->isChecked();
-  f.StrikeOut = chkStrikeOut->isChecked();
-  return f;
-}
-
-void TfrmFontColor::SetColor(TColor color) {
-  color_ = color;
-  UpdateSample();
-}
-
-void TfrmFontColor::UpdateSample() {
-  const TZnFont f = Font();
-  labSample->setFont(f.ToQFont());
-  QPalette pal = labSample->palette();
-  pal.setColor(QPalette::WindowText, ToQColor(f.Color));
-  labSample->setPalette(pal);
-}
-
-bool TfrmFontColor::Choose(QWidget* parent, TZnFont& font) {
-  TfrmFontColor dialog(font, parent);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  font = dialog.Font();
-  return true;
-}
 
 // ---------------------------------------------------------------- the editor
 
@@ -707,32 +484,6 @@ void TfrmView::SetAlertSize(int width, int height) {
   EditAlertSize->setText(QString::number(width) + QLatin1Char('x') + QString::number(height));
 }
 
-void TfrmView::FontsToPreview(const TWQConfig& c) {
-  using C = TZnWaitPanel::TColorKind;
-  WaitPanel->SetHeaderFont(c.HeaderFont);
-  WaitPanel->SetHeader2Font(c.Header2Font);
-  WaitPanel->SetListFont(c.ListFont);
-  WaitPanel->SetFooterFont(c.FooterFont);
-  AdvPanel->SetFont(c.AdvFont);
-  WaitPanel->SetStatusColor(C::Treatment, c.TreatmentColor);
-  WaitPanel->SetStatusColor(C::Emergency, c.EmergencyColor);
-  WaitPanel->SetStatusColor(C::Examine, c.ExamineColor);
-  WaitPanel->SetStatusColor(C::Reservation, c.ReservationColor);
-}
-
-void TfrmView::PreviewToFonts(TWQConfig& c) const {
-  using C = TZnWaitPanel::TColorKind;
-  c.HeaderFont = WaitPanel->HeaderFont();
-  c.Header2Font = WaitPanel->Header2Font();
-  c.ListFont = WaitPanel->ListFont();
-  c.FooterFont = WaitPanel->FooterFont();
-  c.AdvFont = AdvPanel->Font();
-  c.TreatmentColor = WaitPanel->StatusColor(C::Treatment);
-  c.EmergencyColor = WaitPanel->StatusColor(C::Emergency);
-  c.ExamineColor = WaitPanel->StatusColor(C::Examine);
-  c.ReservationColor = WaitPanel->StatusColor(C::Reservation);
-}
-
 void TfrmView::LoadAdvBackground(const QString& fileName) {
   if (fileName.isEmpty()) return;
   const QString path = SharePath(ShareFolder(), QStringLiteral("Adv\\"), fileName);
@@ -763,7 +514,7 @@ void TfrmView::ControlsToConfig(TWQConfig& c) const {
   c.TellSoundFile = c.ShareFolder + QStringLiteral("skin\\") + EditAlertSound->text();
   c.TellSound = ChkVoiceAlert->isChecked();
   c.AdvScrollSpeed = TBarAdvSpeed->value();
-  c.AdvText = MemoText(MemoAdvText);
+  c.AdvText = AdvertText();
   c.AdvBackImage = c.ShareFolder + QStringLiteral("Adv\\") + EditAdvImage->text();
   c.CallPatientVolume = FCallVolume->value();
   c.BkContentsVolume = FBkModeVolume->value();
@@ -801,49 +552,6 @@ bool TfrmView::BtnOKClick() {
   ShowMessageBox(QString::fromUtf8(kScreenSavedMessage), TMsgIcon::Information);
   RefreshPreview();
   return true;
-}
-
-// ---------------------------------------------------------------- preview
-
-void TfrmView::RefreshPreview() {
-  if (loading_ || !config_) return;
-  using F = TZnWaitPanel::TFlag;
-  TZnWaitPanel& w = *WaitPanel;
-  w.ClearRooms();
-  if (config_->WaitRooms.isEmpty()) {
-    w.AddRoom(QStringLiteral("진료실1"));
-    w.AddRoom(QStringLiteral("진료실2"));
-  } else {
-    for (const QString& room : config_->WaitRooms) w.AddRoom(room);
-  }
-  w.SetColCount(CBoxWaitColCount->currentIndex() + 1);
-  w.SetRowCount(CBoxWaitRowCount->currentIndex() + 1);
-  w.SetFlag(F::HeaderVisible, ChkWaitHeader->isChecked());
-  w.SetFlag(F::Header2Visible, ChkWaitHeader2->isChecked());
-  previewSubHeader_ = subHeaderTexts_;
-  if (cbSubHeader->currentIndex() >= 0 && cbSubHeader->currentIndex() < previewSubHeader_.size())
-    previewSubHeader_[cbSubHeader->currentIndex()] = EditWaitHeader2->text();
-  w.SetSubHeaderText(&previewSubHeader_);
-  w.SetFlag(F::FooterVisible, ChkWaitFooter->isChecked());
-  w.SetFlag(F::DisplayOrder, ChkWaitOrder->isChecked());
-  w.SetFlag(F::DisplayType, ChkWaitType->isChecked());
-  w.SetFlag(F::DisplayTime, ChkWaitTime->isChecked());
-  w.SetFlag(F::DisplayPatient, ChkWaitPatient->isChecked());
-  w.SetScrollPatient(ChkWaitScroll->isChecked());
-  w.SetScrollPatientSpeed(TBarWaitScrollSpeed->value());
-  w.SetToggled(ChkWaitToggled->isChecked());
-  w.SetFlag(F::DisplayFullName, !ChkWaitHideName->isChecked());
-  w.ShowHeld = config_->ShowHeld;
-  w.ShowRoom(0);
-  w.Arrange();
-  w.RefreshPatients();
-  w.update();
-
-  AdvPanel->SetCaption(MemoText(MemoAdvText));
-  AdvPanel->SetScrollValue(TBarAdvSpeed->value());
-  AdvPanel->SetEnabled(true);
-  // The picture chosen in the editor, saved or not.
-  LoadAdvBackground(EditAdvImage->text());
 }
 
 // ---------------------------------------------------------------- rooms
@@ -909,96 +617,6 @@ void TfrmView::TypeChanged() {
   const int room = cbPCVoice->currentIndex();
   if (room < 0) return;
   cbPCVoice->setItemData(room, cbType->currentIndex());
-}
-
-// ---------------------------------------------------------------- fonts and colours
-
-void TfrmView::FontListClick() {
-  using C = TZnWaitPanel::TColorKind;
-  const int row = LBoxFontList->currentRow();
-  const auto enableFont = [this](bool on) {
-    for (QWidget* w : {static_cast<QWidget*>(BtnFont), static_cast<QWidget*>(LabFontName),
-                       static_cast<QWidget*>(LabFontSize), static_cast<QWidget*>(LabFontAttr)})
-      w->setEnabled(on);
-  };
-  const auto enableColor = [this](bool on) {
-    for (QWidget* w :
-         {static_cast<QWidget*>(BtnColor), static_cast<QWidget*>(PanColor), static_cast<QWidget*>(LabColor)})
-      w->setEnabled(on);
-  };
-  const auto noFont = [this] {
-    for (QLabel* l : {LabFontName, LabFontSize, LabFontAttr}) {
-      l->setText(QStringLiteral("(없음)"));
-      l->setStyleSheet(QString());
-    }
-  };
-  if (row >= 0 && row <= 4) {
-    const TZnFont f = row == 0   ? WaitPanel->HeaderFont()
-                      : row == 1 ? WaitPanel->Header2Font()
-                      : row == 2 ? WaitPanel->ListFont()
-                      : row == 3 ? WaitPanel->FooterFont()
-                                 : AdvPanel->Font();
-    LabFontName->setText(f.Name);
-    LabFontName->setStyleSheet(QStringLiteral("color: %1;").arg(ToQColor(f.Color).name()));
-    LabFontSize->setText(QString::number(f.Size));
-    LabFontAttr->setText(FontAttrText(f));
-    enableFont(true);
-    enableColor(false);
-    PaintSwatch(PanColor, palette().color(QPalette::Button));
-  } else if (row >= 5 && row <= 8) {
-    const C kinds[] = {C::Treatment, C::Emergency, C::Examine, C::Reservation};
-    noFont();
-    enableFont(false);
-    PaintSwatch(PanColor, ToQColor(WaitPanel->StatusColor(kinds[row - 5])));
-    enableColor(true);
-  } else {
-    noFont();
-    enableFont(false);
-    enableColor(false);
-  }
-}
-
-void TfrmView::SetSelectedFont(const TZnFont& font) {
-  switch (LBoxFontList->currentRow()) {
-    case 0: WaitPanel->SetHeaderFont(font); break;
-    case 1: WaitPanel->SetHeader2Font(font); break;
-    case 2: WaitPanel->SetListFont(font); break;
-    case 3: WaitPanel->SetFooterFont(font); break;
-    case 4: AdvPanel->SetFont(font); break;
-    default: return;
-  }
-  RefreshPreview();
-  FontListClick();
-}
-
-void TfrmView::SetSelectedColor(TColor color) {
-  using C = TZnWaitPanel::TColorKind;
-  const int row = LBoxFontList->currentRow();
-  if (row < 5 || row > 8) return;
-  const C kinds[] = {C::Treatment, C::Emergency, C::Examine, C::Reservation};
-  WaitPanel->SetStatusColor(kinds[row - 5], color);
-  RefreshPreview();
-  FontListClick();
-}
-
-void TfrmView::BtnFontClick() {
-  const int row = LBoxFontList->currentRow();
-  if (row < 0 || row > 4) return;
-  TZnFont f = row == 0   ? WaitPanel->HeaderFont()
-              : row == 1 ? WaitPanel->Header2Font()
-              : row == 2 ? WaitPanel->ListFont()
-              : row == 3 ? WaitPanel->FooterFont()
-                         : AdvPanel->Font();
-  if (TfrmFontColor::Choose(this, f)) SetSelectedFont(f);
-}
-
-void TfrmView::BtnColorClick() {
-  using C = TZnWaitPanel::TColorKind;
-  const int row = LBoxFontList->currentRow();
-  if (row < 5 || row > 8) return;
-  const C kinds[] = {C::Treatment, C::Emergency, C::Examine, C::Reservation};
-  const QColor chosen = QColorDialog::getColor(ToQColor(WaitPanel->StatusColor(kinds[row - 5])), this);
-  if (chosen.isValid()) SetSelectedColor(FromQColor(chosen));
 }
 
 // ---------------------------------------------------------------- files
@@ -1076,65 +694,4 @@ void TfrmView::BtnAlertSizeClick() {
   });
   popup->installEventFilter(watcher);
   popup->show();
-}
-
-// ---------------------------------------------------------------- skin files
-
-TWQSkin TfrmView::SkinFromPreview() const {
-  using C = TZnWaitPanel::TColorKind;
-  TWQSkin skin;
-  skin.RoomNameFont = WaitPanel->HeaderFont();
-  skin.ListFont = WaitPanel->ListFont();
-  skin.CountFont = WaitPanel->FooterFont();
-  skin.AdvertFont = AdvPanel->Font();
-  skin.TreatmentColor = WaitPanel->StatusColor(C::Treatment);
-  skin.EmergencyColor = WaitPanel->StatusColor(C::Emergency);
-  skin.ExamineColor = WaitPanel->StatusColor(C::Examine);
-  skin.ReservationColor = WaitPanel->StatusColor(C::Reservation);
-  return skin;
-}
-
-void TfrmView::SkinToPreview(const TWQSkin& skin) {
-  using C = TZnWaitPanel::TColorKind;
-  WaitPanel->SetHeaderFont(skin.RoomNameFont);
-  WaitPanel->SetListFont(skin.ListFont);
-  WaitPanel->SetFooterFont(skin.CountFont);
-  AdvPanel->SetFont(skin.AdvertFont);
-  WaitPanel->SetStatusColor(C::Treatment, skin.TreatmentColor);
-  WaitPanel->SetStatusColor(C::Emergency, skin.EmergencyColor);
-  WaitPanel->SetStatusColor(C::Examine, skin.ExamineColor);
-  WaitPanel->SetStatusColor(C::Reservation, skin.ReservationColor);
-  RefreshPreview();
-  FontListClick();
-}
-
-void TfrmView::LoadSkin(const QString& fileName) {
-  TWQSkin skin = SkinFromPreview();
-  LoadSkinFile(fileName, skin);
-  if (config_) config_->Skin = skin;
-  SkinToPreview(skin);
-}
-
-bool TfrmView::SaveSkin(const QString& fileName) {
-  const TWQSkin skin = SkinFromPreview();
-  if (config_) config_->Skin = skin;
-  return SaveSkinFile(fileName, skin);
-}
-
-QString TfrmView::SkinFolder() {
-  return Paths::Resolve(Paths::FromWindows(WithTrailingBackslash(ReadShareDirectory()) + QStringLiteral("skin")));
-}
-
-void TfrmView::BtnLoadSkinClick() {
-  const QString chosen =
-      QFileDialog::getOpenFileName(this, QString(), SkinFolder(), QStringLiteral("지엔패널 스킨 (*.skn)"));
-  if (!chosen.isEmpty()) LoadSkin(chosen);
-}
-
-void TfrmView::BtnSaveSkinClick() {
-  QString chosen =
-      QFileDialog::getSaveFileName(this, QString(), SkinFolder(), QStringLiteral("지엔패널 스킨 (*.skn)"));
-  if (chosen.isEmpty()) return;
-  if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".skn");
-  if (!SaveSkin(chosen)) ShowMessageBox(QStringLiteral("스킨 파일을 저장하지 못했습니다: ") + chosen, TMsgIcon::Error);
 }

@@ -4,6 +4,9 @@
 // controls, shows a live preview made of the panel's own wait panel and
 // advert ticker, and on OK writes every key for the panel in one transaction
 // and tells the running panel to reload ("SCREEN REFRESH").
+// The form is frmViewManage.cpp; its preview, its font and colour controls
+// and its skin files are frmViewPreview.cpp, frmViewFonts.cpp and
+// frmViewSkins.cpp; the sound tests play through ToolSoundTest.
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -137,6 +140,8 @@ class TfrmView : public QWidget {
   TWQSkin SkinFromPreview() const;
   void SkinToPreview(const TWQSkin& skin);
   void LoadAdvBackground(const QString& fileName);
+  // The ticker text: the memo's lines joined, each followed by one blank.
+  QString AdvertText() const;
   QString ShareFolder() const;
 
   void AddRoom();

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -20,8 +19,6 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
-#include <QWindow>
-#include <cstdlib>
 
 #include "clinicdb/TextHelpers.h"
 #include "configtool/data/AContent.h"
@@ -36,7 +33,6 @@
 #include "configtool/widgets/ToolMessages.h"
 #include "configtool/widgets/frmImagePool.h"
 #include "mediacontrol/ZnFileControl.h"
-#include "platform/Cp949.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -62,7 +58,6 @@ constexpr TColor kSelectedBack = 0xCC6633;
 constexpr TColor kCellBack = 0xF5F4F7;
 constexpr TColor kLabelBackLeft = 0xDADADA;
 constexpr TColor kLabelTextRight = 0xCDCDCD;
-constexpr int kMarkReach = 9;  // the download mark's half width, its click area
 
 // Paints both grids: row 0 is the header, the others plain or selected; in
 // the channel grid the title of a content without its video carries the
@@ -88,7 +83,7 @@ class TGridDelegate : public QStyledItemDelegate {
     const bool mark = content != nullptr && !content->HasVideo;
     const auto* view = qobject_cast<const QTableView*>(option.widget);
     const int markX = view ? view->columnWidth(1) : 0;
-    if (mark) text.setRight(std::min(text.right(), markX - kMarkReach - 2));
+    if (mark) text.setRight(std::min(text.right(), markX - TfrmZnNConfig::DownloadMarkReach - 2));
     const QString shown = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, text.width());
     painter->drawText(text, (header ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter), shown);
     if (mark && !mark_.isNull()) {
@@ -107,30 +102,6 @@ class TGridDelegate : public QStyledItemDelegate {
 };
 
 QStringList Lines(const QString& text) { return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-
-// A description is a few lines; only its start is read, so a huge file
-// neither fills the memory nor holds up the window.
-constexpr qint64 kDescriptionBytes = 16 * 1024;
-
-// The start of a text file written on a Windows PC: UTF-8 when it is valid
-// UTF-8, CP949 otherwise. A file cut at the limit ends with its last whole
-// line (a line break is never part of a multi-byte character in either).
-QString ReadText(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return QString();
-  QByteArray bytes = file.read(kDescriptionBytes);
-  if (!file.atEnd()) {
-    const qsizetype lastBreak = bytes.lastIndexOf('\n');
-    if (lastBreak > 0) {
-      bytes.truncate(lastBreak + 1);
-    } else {
-      // One long line: drop a character cut in half at the end.
-      for (int cut = 1; cut <= 3 && !Cp949::IsValidUtf8(bytes); ++cut)
-        if (Cp949::IsValidUtf8(bytes.chopped(cut))) bytes.chop(cut);
-    }
-  }
-  return Cp949::IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : Cp949::Decode(bytes);
-}
 
 }  // namespace
 
@@ -513,105 +484,6 @@ void TfrmZnNConfig::btnAllClick() {
   Search();
 }
 
-// ---------------------------------------------------------------- preview
-
-QTableWidget* TfrmZnNConfig::ActiveTable() const { return ActiveGrid == 0 ? grdConList : grdBroadList; }
-
-TContsList* TfrmZnNConfig::ActiveList() const { return ActiveGrid == 0 ? contentList_.get() : ChannelList; }
-
-void TfrmZnNConfig::grdConListClick() {
-  ActiveGrid = 0;
-  btnStopClick();
-  ShowThumbnailAndDescription();
-}
-
-void TfrmZnNConfig::grdBroadListClick() {
-  ActiveGrid = 1;
-  SetActiveSide(1);
-  ShowThumbnailAndDescription();
-}
-
-void TfrmZnNConfig::ShowThumbnail(const QString& file) {
-  const QString path = Paths::Resolve(Paths::FromWindows(file));
-  if (file.isEmpty() || !QFileInfo(path).isFile()) return;
-  QPixmap picture(path, "JPG");
-  if (picture.isNull()) picture.load(path);  // a picture named .jpg in another format
-  if (picture.isNull()) return;
-  ScreenImg->setPixmap(picture.scaled(ScreenImg->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  ShowPicture();
-}
-
-void TfrmZnNConfig::ShowPicture() {
-  ScreenImg->raise();
-  ScreenImg->show();
-  // Raised on the X server too: the video's window, made after it, lies
-  // above it there even when the picture is last among its siblings (where
-  // raise() does nothing more).
-  if (QWindow* window = ScreenImg->windowHandle()) window->raise();
-}
-
-void TfrmZnNConfig::ShowThumbnailAndDescription() {
-  const TContsList* list = ActiveList();
-  const int n = ActiveTable()->currentRow() - 1;
-  if (list == nullptr || n < 0) return;
-  ShowThumbnail(list->GetThumbnail(n, DefaultThumbnail()));
-  const QString description = list->GetDescription(n);
-  if (description.isEmpty() || !QFileInfo(description).isFile()) {
-    ProgramMemo->clear();
-    return;
-  }
-  QStringList lines{QString()};
-  for (const QString& line : ReadText(description).split(QLatin1Char('\n')))
-    lines << QStringLiteral("  ") + QString(line).remove(QLatin1Char('\r'));
-  ProgramMemo->setPlainText(lines.join(QLatin1Char('\n')));
-}
-
-void TfrmZnNConfig::btnPlayClick() {
-  const TContsList* list = ActiveList();
-  const int n = ActiveTable()->currentRow() - 1;
-  if (list == nullptr || n < 0) return;
-  const QString movie = list->GetMovie(n);
-  if (movie.isEmpty() || !QFileInfo(movie).isFile()) return;
-  try {
-    if (!previewActive_) {
-      // The preview area gets its own window before a movie's does: the
-      // movie's window, held beside it, is made native after it and so lies
-      // above it. Made the other way round (the movie first, which makes its
-      // siblings native after itself), the black area covered the movie.
-      PanVideo->winId();
-      preview_->AssignConfig(device_);
-      preview_->Activate(PanVideo);
-      previewActive_ = true;
-    }
-    ScreenImg->hide();
-    preview_->StopCurrent();
-    preview_->PlayFile(movie);
-  } catch (...) {
-    // The preview is a convenience: a failure leaves the picture.
-  }
-}
-
-void TfrmZnNConfig::btnStopClick() {
-  if (!previewActive_) return;
-  try {
-    preview_->StopCurrent();
-  } catch (...) {
-  }
-  if (ScreenImg->pixmap().isNull()) return;
-  ShowPicture();
-}
-
-void TfrmZnNConfig::PlayNeighbour(bool next) {
-  QTableWidget* grid = ActiveTable();
-  const TContsList* list = ActiveList();
-  const int row = grid->currentRow();
-  const int rows = list ? (ActiveGrid == 0 ? list->SelectedCount() : list->Count()) : 0;
-  if (next ? row >= rows : row < 2) return;
-  grid->setCurrentCell(next ? row + 1 : row - 1, 1);
-  ShowThumbnailAndDescription();
-  btnPlayClick();
-}
-
 // ---------------------------------------------------------------- channel
 
 void TfrmZnNConfig::FillChannel() {
@@ -781,78 +653,4 @@ void TfrmZnNConfig::SetActiveSide(int side) {
     label->setPalette(p);
   }
   update();
-}
-
-// ---------------------------------------------------------------- downloads
-
-bool TfrmZnNConfig::Downloading() const { return downloads_->Busy(); }
-
-int TfrmZnNConfig::DownloadMarkX() const { return grdBroadList->columnWidth(1); }
-
-void TfrmZnNConfig::btnDownloadClick() {
-  if (ChannelList == nullptr) return;
-  std::vector<const TAContent*> missing;
-  for (int n = 0; n < ChannelList->Count(); ++n)
-    if (const TAContent* c = ChannelList->GetSelected(n); c != nullptr && !c->HasVideo) missing.push_back(c);
-  Download(missing);
-}
-
-void TfrmZnNConfig::BroadListMouseUp(QPoint point) {
-  const int row = grdBroadList->rowAt(point.y());
-  const TAContent* content = ChannelList && row >= 1 ? ChannelList->GetSelected(row - 1) : nullptr;
-  if (content != nullptr && !content->HasVideo && std::abs(point.x() - DownloadMarkX()) <= kMarkReach &&
-      !Downloading())
-    Download({content});
-  SetActiveSide(1);
-}
-
-void TfrmZnNConfig::Download(const std::vector<const TAContent*>& contents) {
-  if (contents.empty() || Downloading()) return;
-  const QString base = service_ ? service_->BaseUrl() : QString();
-  if (base.isEmpty() || !KovaWeb::IsOnline()) {
-    lblDownload->setText(QStringLiteral("컨텐츠 서비스에 연결할 수 없어 다운로드하지 못했습니다."));
-    return;
-  }
-  std::vector<TContentDownloadQueue::TItem> items;
-  // The video goes into the package's folder under the share, where the
-  // panel and the video check look for it.
-  for (const TAContent* c : contents) items.push_back({c->StoredPath(), c->Path});
-  lblDownload->clear();
-  pbDownload->setRange(0, 0);
-  pbDownload->show();
-  btnCancelDownload->show();
-  downloads_->Add(base, items);
-  UpdateDownloadButton();
-}
-
-void TfrmZnNConfig::CancelDownloads() {
-  downloads_->Cancel();
-  lblDownload->setText(QStringLiteral("다운로드를 취소했습니다."));
-}
-
-void TfrmZnNConfig::VideoArrived(const QString& folder) {
-  const bool has = QFileInfo(folder + QLatin1Char('/') + QString::fromLatin1(kVideoFileName)).isFile();
-  const QString clean = QDir::cleanPath(folder);
-  const auto mark = [&](TContsList& list) {
-    for (auto& c : list.Items)
-      if (QDir::cleanPath(c->Path) == clean) c->HasVideo = has;
-  };
-  mark(*contentList_);
-  mark(container_->Scratch);
-  for (auto& channel : container_->Channels) mark(*channel);
-  grdBroadList->viewport()->update();
-  UpdateDownloadButton();
-}
-
-// ---------------------------------------------------------------- inquiry
-
-void TfrmZnNConfig::btnUrlClick() {
-  const QString base = service_ ? service_->BaseUrl() : QString();
-  if (base.isEmpty()) {
-    lblDownload->setText(QStringLiteral("컨텐츠 서비스 주소가 설정되지 않았습니다."));
-    return;
-  }
-  const QUrl url = KovaWeb::MailSendUrl(base, MailInstitution);
-  LastOpenedUrl = url.toString();
-  QDesktopServices::openUrl(url);
 }

@@ -7,6 +7,8 @@
 // packages, saved each in one transaction. Packages whose video is missing
 // are marked in the channel grid and downloaded from the content web service
 // in the background, with a progress bar and Cancel.
+// The form is frmZnNConfig.cpp; the preview and the downloads (with the
+// inquiry page) are frmZnNConfigPreview.cpp and frmZnNConfigDownloads.cpp.
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -101,6 +103,8 @@ class TfrmZnNConfig : public QWidget {
   // The horizontal viewport position of the download mark's middle in the
   // channel grid (the title column's width); clicks within 9 pixels hit it.
   int DownloadMarkX() const;
+  // Half the download mark's width: the reach of a click on it.
+  static constexpr int DownloadMarkReach = 9;
 
   // Controls.
   QLineEdit* edEPNO;
