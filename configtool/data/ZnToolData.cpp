@@ -212,19 +212,22 @@ int TDmZnToolData::AddChannel(const QString& name) {
   return id;
 }
 
-void TDmZnToolData::AddChannelContentRow(int id, const TAContent& content) {
-  const int last = ReadInt(QStringLiteral("SELECT WQLSSEQ  FROM WQLIBSUB WHERE WQLMID =") + N(id) +
-                               QStringLiteral(" AND PCKEY =") + KeyText() + QStringLiteral(" ORDER BY WQLSSEQ DESC"),
-                           QStringLiteral("WQLSSEQ"), 0);
+int TDmZnToolData::LastChannelPosition(int id) {
+  return ReadInt(QStringLiteral("SELECT WQLSSEQ  FROM WQLIBSUB WHERE WQLMID =") + N(id) + QStringLiteral(" AND PCKEY =") +
+                     KeyText() + QStringLiteral(" ORDER BY WQLSSEQ DESC"),
+                 QStringLiteral("WQLSSEQ"), 0);
+}
+
+void TDmZnToolData::AddChannelContentRow(int id, int position, const TAContent& content) {
   Exec(QStringLiteral("INSERT INTO WQLIBSUB (PCKEY, WQLMID, WQLSSEQ, WQLSNAME, WQLSPATH, WQLSMIN, WQLSSEC)VALUES (") +
-       KeyText() + QLatin1Char(',') + N(id) + QLatin1Char(',') + N(last + 1) + QLatin1Char(',') + Q(content.Title) +
+       KeyText() + QLatin1Char(',') + N(id) + QLatin1Char(',') + N(position) + QLatin1Char(',') + Q(content.Title) +
        QLatin1Char(',') + Q(content.StoredPath()) + QLatin1Char(',') + N(content.Minutes) + QLatin1Char(',') +
        N(content.Seconds) + QStringLiteral(");"));
 }
 
 bool TDmZnToolData::AddChannelContent(int id, const TAContent& content) {
   static const QString step = QStringLiteral("INSERT ERROR WQLIBSUB");
-  return Atomically([&] { AddChannelContentRow(id, content); }, &step);
+  return Atomically([&] { AddChannelContentRow(id, LastChannelPosition(id) + 1, content); }, &step);
 }
 
 bool TDmZnToolData::DeleteChannelContents(int id) {
@@ -269,7 +272,9 @@ bool TDmZnToolData::ReplaceChannelContents(int id, const std::vector<TAContent>&
         Exec(QStringLiteral("DELETE FROM WQLIBSUB WHERE WQLMID=") + N(id) + QStringLiteral(" AND PCKEY =") + KeyText() +
              QStringLiteral(";"));
         step = QStringLiteral("INSERT ERROR WQLIBSUB");
-        for (const TAContent& c : contents) AddChannelContentRow(id, c);
+        // The next position is read once: the rows follow it in order.
+        int position = LastChannelPosition(id);
+        for (const TAContent& c : contents) AddChannelContentRow(id, ++position, c);
       },
       &step);
 }
@@ -331,14 +336,13 @@ int TDmZnToolData::AddSchedule(const QString& name, bool inUse) {
   return id;
 }
 
-bool TDmZnToolData::AddScheduleItemRow(const TZnSchedule& item) {
-  const int id = GetScheduleId(TrimSpaces(item.ScheduleName));
-  if (id <= 0) return false;
-  const int position = ReadInt(QStringLiteral("SELECT WQSSSEQ  FROM WQSCHSUB WHERE WQSMID =") + N(id) +
-                                   QStringLiteral(" AND PCKEY = ") + KeyText() +
-                                   QStringLiteral(" ORDER BY WQSSSEQ DESC"),
-                               QStringLiteral("WQSSSEQ"), 0) +
-                       1;
+int TDmZnToolData::LastSchedulePosition(int id) {
+  return ReadInt(QStringLiteral("SELECT WQSSSEQ  FROM WQSCHSUB WHERE WQSMID =") + N(id) + QStringLiteral(" AND PCKEY = ") +
+                     KeyText() + QStringLiteral(" ORDER BY WQSSSEQ DESC"),
+                 QStringLiteral("WQSSSEQ"), 0);
+}
+
+void TDmZnToolData::AddScheduleItemRow(int id, int position, const TZnSchedule& item) {
   if (position <= 0) throw EDbError(QStringLiteral("Failed INSERT WQSCHSUB"));
   const auto& modes = MediaModeNames();
   const QString mode = item.Mode < modes.size() ? modes[item.Mode] : modes[0];
@@ -347,13 +351,21 @@ bool TDmZnToolData::AddScheduleItemRow(const TZnSchedule& item) {
        KeyText() + QLatin1Char(',') + N(id) + QLatin1Char(',') + N(position) + QLatin1Char(',') + Q(item.ItemName) +
        QLatin1Char(',') + Q(mode) + QLatin1Char(',') + N(item.Channel) + QLatin1Char(',') + N(item.Minutes) +
        QLatin1Char(',') + N(item.Seconds) + QStringLiteral(");"));
-  return true;
 }
 
 bool TDmZnToolData::AddScheduleItem(const TZnSchedule& item) {
   static const QString step = QStringLiteral("INSERT ERROR WQSCHSUB");
   bool added = false;
-  return Atomically([&] { added = AddScheduleItemRow(item); }, &step) && added;
+  return Atomically(
+             [&] {
+               // A slot of a schedule that does not exist is not written.
+               const int id = GetScheduleId(TrimSpaces(item.ScheduleName));
+               if (id <= 0) return;
+               AddScheduleItemRow(id, LastSchedulePosition(id) + 1, item);
+               added = true;
+             },
+             &step) &&
+         added;
 }
 
 bool TDmZnToolData::DeleteScheduleItems(int id) {
@@ -397,10 +409,10 @@ bool TDmZnToolData::ReplaceScheduleItems(const QString& rawName, const std::vect
         Exec(QStringLiteral("DELETE FROM WQSCHSUB WHERE WQSMID=") + N(id) + QStringLiteral(" AND PCKEY=") + KeyText() +
              QStringLiteral(";"));
         step = QStringLiteral("INSERT ERROR WQSCHSUB");
-        for (TZnSchedule item : items) {
-          item.ScheduleName = name;
-          AddScheduleItemRow(item);
-        }
+        // The schedule and its next position are read once: the slots
+        // follow it in order.
+        int position = LastSchedulePosition(id);
+        for (const TZnSchedule& item : items) AddScheduleItemRow(id, ++position, item);
       },
       &step);
   return ok && found;

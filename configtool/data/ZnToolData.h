@@ -173,7 +173,10 @@ class TDmZnToolData : public TDmZnData {
   void WriteClaim(const QString& pcId);
   // Row writers without error handling.
   int AddChannelRows(const QString& name);
-  void AddChannelContentRow(int id, const TAContent& content);
+  // The highest position of a channel's or schedule's rows, 0 when none.
+  int LastChannelPosition(int id);
+  int LastSchedulePosition(int id);
+  void AddChannelContentRow(int id, int position, const TAContent& content);
   int AddScheduleRow(const QString& name, bool inUse);
-  bool AddScheduleItemRow(const TZnSchedule& item);
+  void AddScheduleItemRow(int id, int position, const TZnSchedule& item);
 };

@@ -381,3 +381,49 @@ TEST_F(ToolDataTest, LogLinesAreAppendedToTheFileOfTheDay) {
   EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d => first : detail 1$").match(lines[0]).hasMatch()) << lines[0].toStdString();
   EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d =>  : two lines$").match(lines[1]).hasMatch()) << lines[1].toStdString();
 }
+
+TEST_F(ToolDataTest, ReplacingRowsReadsTheNextPositionOnce) {
+  // A channel's contents and a schedule's slots are written in one
+  // transaction: the next position is read once, so each further row costs
+  // its insert alone, and the rows are numbered from 1 in order.
+  const int channel = Data().AddChannel("뉴스");
+  ASSERT_GT(channel, 0);
+  ASSERT_EQ(Data().AddSchedule("오전", true), 1);
+  const auto contents = [this](int n) {
+    std::vector<TAContent> rows;
+    for (int i = 1; i <= n; ++i)
+      rows.push_back(Content(QStringLiteral("c%1").arg(i), QStringLiteral("KOVA\\%1").arg(i), 0, i));
+    return rows;
+  };
+  const auto slotRows = [this](int n) {
+    std::vector<TZnSchedule> rows;
+    for (int i = 1; i <= n; ++i) rows.push_back(Slot("", QStringLiteral("s%1").arg(i), ummTVMode, i, 0, i));
+    return rows;
+  };
+  struct Case {
+    const char* what;
+    std::function<bool(int rows)> write;
+    QString rows;  // the query of the written rows, position and name
+    QString expected;
+  };
+  const std::vector<Case> cases = {
+      {"channel contents", [&](int n) { return Data().ReplaceChannelContents(channel, contents(n)); },
+       QStringLiteral("SELECT string_agg(WQLSSEQ || WQLSNAME, ',' ORDER BY WQLSSEQ) FROM WQLIBSUB WHERE WQLMID = %1")
+           .arg(channel),
+       "1c1,2c2,3c3,4c4,5c5,6c6"},
+      {"schedule slots", [&](int n) { return Data().ReplaceScheduleItems("오전", slotRows(n)); },
+       "SELECT string_agg(WQSSSEQ || WQSSNAME, ',' ORDER BY WQSSSEQ) FROM WQSCHSUB WHERE WQSMID = 1",
+       "1s1,2s2,3s3,4s4,5s5,6s6"},
+  };
+  for (const Case& c : cases) {
+    const long long start = TtsQuery::StatementCount();
+    ASSERT_TRUE(c.write(1)) << c.what;
+    const long long middle = TtsQuery::StatementCount();
+    ASSERT_TRUE(c.write(6)) << c.what;
+    const long long end = TtsQuery::StatementCount();
+    // Five rows more: five statements more.
+    EXPECT_EQ((end - middle) - (middle - start), 5) << c.what;
+    EXPECT_EQ(Sql(c.rows), c.expected) << c.what;
+  }
+  EXPECT_TRUE(ShownMessages().isEmpty());
+}
