@@ -241,22 +241,13 @@ bool TZnDVDPlayer::BuildPipeline() {
   g_object_set(dvd, "device", QFile::encodeName(Device).constData(), nullptr);
 
   // The picture goes where the file player's goes: the owner's video surface.
-  TZnVideoOutput* output = Output();
-  GstElement* videoSink = output ? output->MakeSink(Pipeline, KeepsAspectRatio(AspectMode)) : nullptr;
-  if (!videoSink) videoSink = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+  GstElement* videoSink = MakeVideoSink();
   gst_bin_add(GST_BIN(pipeline), videoSink);
   const bool videoLinked = gst_element_link(spu, videoSink);
   gst_object_unref(videoSink);
 
-  GstElement* audioSink = GstSupport::MakeAudioSinkWithVolume("media");
-  if (audioSink) {
-    if (GstElement* volume = gst_bin_get_by_name(GST_BIN(audioSink), GstSupport::kVolumeName)) {
-      Pipeline.SetVolumeElement(volume);
-      gst_object_unref(volume);
-    }
-  } else {
-    audioSink = gst_element_factory_make("fakesink", nullptr);
-  }
+  GstElement* audioSink = MakeAudioSink();
+  if (!audioSink) audioSink = gst_element_factory_make("fakesink", nullptr);
   gst_bin_add(GST_BIN(pipeline), audioSink);
   if (!videoLinked || !gst_element_link_many(convert, resample, audioSink, nullptr)) return false;
   g_signal_connect(dvd, "pad-added", G_CALLBACK(OnDvdPadAdded), pipeline);

@@ -93,18 +93,10 @@ bool TZnFilePlayer::RenderMediaFile(const QString& name) {
   g_object_set(playbin, "uri", QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()).toEncoded().constData(),
                "flags", kPlayFlags, nullptr);
   // Never a sink of GStreamer's choosing: without a window the video goes nowhere.
-  TZnVideoOutput* output = Output();
-  GstElement* sink = output ? output->MakeSink(Pipeline, KeepsAspectRatio(AspectMode)) : nullptr;
-  if (!sink) sink = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+  GstElement* sink = MakeVideoSink();
   g_object_set(playbin, "video-sink", sink, nullptr);
   gst_object_unref(sink);
-  if (GstElement* audio = GstSupport::MakeAudioSinkWithVolume("media")) {
-    if (GstElement* volume = gst_bin_get_by_name(GST_BIN(audio), GstSupport::kVolumeName)) {
-      Pipeline.SetVolumeElement(volume);
-      gst_object_unref(volume);
-    }
-    g_object_set(playbin, "audio-sink", audio, nullptr);
-  }
+  if (GstElement* audio = MakeAudioSink()) g_object_set(playbin, "audio-sink", audio, nullptr);
   ApplyVolume();
   // Stopped at the start, as the bars expect after Open.
   if (!Pipeline.SetState(GST_STATE_PAUSED)) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "devices/ZnConfig.h"
+#include "media/GstSupport.h"
 #include "media/ZnUtil.h"
 #include "media/ZnVideoOutput.h"
 
@@ -25,6 +26,22 @@ TZnMediaPlayer::TZnMediaPlayer(QObject* parent) : QObject(parent) {
 }
 
 TZnMediaPlayer::~TZnMediaPlayer() { Pipeline.Release(); }
+
+GstElement* TZnMediaPlayer::MakeVideoSink() {
+  TZnVideoOutput* output = Output();
+  GstElement* sink = output ? output->MakeSink(Pipeline, KeepsAspectRatio(AspectMode)) : nullptr;
+  return sink ? sink : GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+}
+
+GstElement* TZnMediaPlayer::MakeAudioSink() {
+  GstElement* audio = GstSupport::MakeAudioSinkWithVolume("media");
+  if (!audio) return nullptr;
+  if (GstElement* volume = gst_bin_get_by_name(GST_BIN(audio), GstSupport::kVolumeName)) {
+    Pipeline.SetVolumeElement(volume);
+    gst_object_unref(volume);
+  }
+  return audio;
+}
 
 bool TZnMediaPlayer::Open(QWidget* videoOwner) {
   Close();

@@ -23,6 +23,8 @@ enum TZnGraphEvent : int {
   geErrorAbort = 3,  // playback failed
 };
 
+typedef struct _GstElement GstElement;
+
 class TZnMediaPlayer : public QObject {
   Q_OBJECT
 
@@ -81,6 +83,14 @@ class TZnMediaPlayer : public QObject {
   // Applies Volume to what plays.
   virtual void ApplyVolume();
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The video sink for Pipeline: the owner's video surface in the aspect
+  // mode, or a fake sink without one (never a window of GStreamer's own).
+  // A reference of the caller's.
+  GstElement* MakeVideoSink();
+  // The audio sink with its volume, made the pipeline's volume element; null
+  // when none can be made. Floating, as GstSupport gives it.
+  GstElement* MakeAudioSink();
 
   TZnPipeline Pipeline;
 

@@ -485,9 +485,7 @@ bool TZnTVPlayer::StartCapture() {
   linked = linked && gst_element_link(last, convert);
 
   // The picture goes where the file player's goes: the owner's video surface.
-  TZnVideoOutput* output = Output();
-  GstElement* videoSink = output ? output->MakeSink(Pipeline, KeepsAspectRatio(AspectMode)) : nullptr;
-  if (!videoSink) videoSink = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("fakesink", nullptr)));
+  GstElement* videoSink = MakeVideoSink();
   gst_bin_add(GST_BIN(pipeline), videoSink);
   linked = linked && gst_element_link(convert, videoSink);
   gst_object_unref(videoSink);
@@ -499,15 +497,10 @@ bool TZnTVPlayer::StartCapture() {
     GstElement* audioSource = AudioDevices.Items(audioIndex).CreateElement();
     GstElement* audioConvert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-    GstElement* audioSink = GstSupport::MakeAudioSinkWithVolume("media");
+    GstElement* audioSink = MakeAudioSink();
     if (audioSource && audioConvert && resample && audioSink) {
       gst_bin_add_many(GST_BIN(pipeline), audioSource, audioConvert, resample, audioSink, nullptr);
-      if (gst_element_link_many(audioSource, audioConvert, resample, audioSink, nullptr)) {
-        if (GstElement* volume = gst_bin_get_by_name(GST_BIN(audioSink), GstSupport::kVolumeName)) {
-          Pipeline.SetVolumeElement(volume);
-          gst_object_unref(volume);
-        }
-      } else {
+      if (!gst_element_link_many(audioSource, audioConvert, resample, audioSink, nullptr)) {
         qWarning("media: TV: the sound of \"%s\" cannot be played", qPrintable(Config->AudioDevice));
       }
     } else {
