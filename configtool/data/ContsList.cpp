@@ -261,9 +261,12 @@ bool TContsList::LoadChannel(const QString& name, const QString& shareFolder) {
     const int n = data_.CountChannelContentsByName(name);
     const int id = data_.GetLibraryId(name);
     const QString share = Paths::FromWindows(shareFolder);
+    // One query for all rows; positions 1 to the row count are taken.
+    const std::map<int, TAContent> rows = data_.GetChannelContents(id);
     for (int position = 1; position <= n; ++position) {
-      auto content = std::make_unique<TAContent>();
-      if (!data_.GetChannelContent(*content, id, position)) continue;
+      const auto row = rows.find(position);
+      if (row == rows.end()) continue;
+      auto content = std::make_unique<TAContent>(row->second);
       // Only "KOVA\" + a ten-digit folder: anything else could read outside
       // the share, and is dropped like a missing folder.
       QString folder;

@@ -179,6 +179,24 @@ bool TDmZnToolData::GetChannelContent(TAContent& content, int id, int seq) {
   return found;
 }
 
+std::map<int, TAContent> TDmZnToolData::GetChannelContents(int id) {
+  std::map<int, TAContent> contents;
+  OpenRows(QStringLiteral("SELECT * FROM WQLIBSUB WHERE WQLMID =") + N(id) + QStringLiteral(" AND PCKEY =") + KeyText() +
+           QStringLiteral(" ORDER BY WQLSSEQ, WQLSID"));
+  for (; !OptionQuery.Eof(); OptionQuery.Next()) {
+    TAContent content;
+    content.ContentId = OptionQuery.FieldByName(QStringLiteral("WQLSID")).AsInteger();
+    content.Title = OptionQuery.FieldByName(QStringLiteral("WQLSNAME")).AsString();
+    content.SetStoredPath(OptionQuery.FieldByName(QStringLiteral("WQLSPATH")).AsString());
+    content.Minutes = OptionQuery.FieldByName(QStringLiteral("WQLSMIN")).AsInteger();
+    content.Seconds = OptionQuery.FieldByName(QStringLiteral("WQLSSEC")).AsInteger();
+    // The first row of a position counts, as a read of that position gives it.
+    contents.emplace(OptionQuery.FieldByName(QStringLiteral("WQLSSEQ")).AsInteger(), std::move(content));
+  }
+  OptionQuery.Close();
+  return contents;
+}
+
 bool TDmZnToolData::IsChannelNameFree(const QString& name) {
   return ReadInt(QStringLiteral("SELECT COUNT(*) AS CNT FROM WQLIBMAIN WHERE WQLMNAME =") + Q(TrimSpaces(name)) +
                      QStringLiteral(" AND PCKEY =") + KeyText(),

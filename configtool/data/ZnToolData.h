@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "clinicdb/ZnData.h"
@@ -80,6 +81,8 @@ class TDmZnToolData : public TDmZnData {
   // The contents' total run time; the outputs are left alone without a row.
   void GetChannelRunTime(int id, int& minutes, int& seconds);
   bool GetChannelContent(TAContent& content, int id, int seq);
+  // Every content of the channel by position, in one query.
+  std::map<int, TAContent> GetChannelContents(int id);
   bool IsChannelNameFree(const QString& name);
   // The channel's id: the existing one, or a new one (largest + 1); -1 when
   // it could not be written.

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "ToolFixture.h"
+#include "clinicdb/TsQuery.h"
 #include "configtool/data/CategoryManager.h"
 #include "configtool/data/ContsList.h"
 #include "configtool/data/ContsLstContainer.h"
@@ -312,6 +313,20 @@ TEST_F(ContentListTest, ChannelSaveAndLoadRoundTrip) {
   // A channel without contents does not load.
   TContsList none(Data());
   EXPECT_FALSE(none.LoadChannel("없는 채널", share_.Path()));
+}
+
+TEST_F(ContentListTest, LoadingAChannelReadsItsRowsInOneQuery) {
+  // The statements of a load do not grow with the channel's rows.
+  const auto statementsToLoad = [&](const QString& name, const QStringList& codes) {
+    EXPECT_TRUE(Channel(codes)->SaveChannel(true, name));
+    TContsList loaded(Data());
+    const long long start = TtsQuery::StatementCount();
+    EXPECT_TRUE(loaded.LoadChannel(name, share_.Path()));
+    const long long statements = TtsQuery::StatementCount() - start;
+    EXPECT_EQ(Codes(loaded), codes) << name.toStdString();
+    return statements;
+  };
+  EXPECT_EQ(statementsToLoad("하나", {"203015"}), statementsToLoad("셋", {"203015", "101001", "307001"}));
 }
 
 TEST_F(ContentListTest, MissingFoldersLeaveTheChannel) {
