@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <algorithm>
+#include <map>
 
 #include "clinicdb/TsQuery.h"
 #include "configtool/data/ToolLog.h"
@@ -255,7 +256,7 @@ void TContsList::FillChannelGrid(QTableWidget& grid) const {
   FillGrid(grid, {QStringLiteral("No"), QStringLiteral("컨텐츠명"), QStringLiteral("시간")}, ChannelRows(), attached);
 }
 
-bool TContsList::LoadChannel(const QString& name, const QString& shareFolder) {
+bool TContsList::LoadChannel(const QString& name, const QString& shareFolder, const TContsList* scanned) {
   Name = name;
   try {
     const int n = data_.CountChannelContentsByName(name);
@@ -263,6 +264,9 @@ bool TContsList::LoadChannel(const QString& name, const QString& shareFolder) {
     const QString share = Paths::FromWindows(shareFolder);
     // One query for all rows; positions 1 to the row count are taken.
     const std::map<int, TAContent> rows = data_.GetChannelContents(id);
+    std::map<QString, const TAContent*> packages;
+    if (scanned != nullptr)
+      for (const auto& c : scanned->Items) packages.emplace(QDir::cleanPath(c->Path), c.get());
     for (int position = 1; position <= n; ++position) {
       const auto row = rows.find(position);
       if (row == rows.end()) continue;
@@ -273,7 +277,17 @@ bool TContsList::LoadChannel(const QString& name, const QString& shareFolder) {
       if (!IsValidStoredPath(content->StoredPath(), &folder)) continue;
       const QString path = Paths::Resolve(share + QStringLiteral("/KOVA/") + folder);
       if (!QFileInfo(path).isDir()) continue;
-      if (!content->LoadFromFolder(path)) continue;
+      if (const auto known = packages.find(QDir::cleanPath(path)); known != packages.end()) {
+        // What reading the folder gives, with the row's id and stored path.
+        const int contentId = content->ContentId;
+        const QString stored = content->StoredPath();
+        *content = *known->second;
+        content->ContentId = contentId;
+        content->SetStoredPath(stored);
+        content->CheckMatched = false;
+      } else if (!content->LoadFromFolder(path)) {
+        continue;
+      }
       content->Selected = true;
       Items.push_back(std::move(content));
     }

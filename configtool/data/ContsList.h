@@ -57,8 +57,10 @@ class TContsList {
 
   // The channel's contents from the database (name becomes Name); contents whose stored path is
   // not "KOVA\" + a ten-digit folder, or whose folder is missing or invalid,
-  // are left out. False when the channel has none or on an error.
-  bool LoadChannel(const QString& name, const QString& shareFolder);
+  // are left out. False when the channel has none or on an error. A package
+  // found in scanned (the share's packages just read) is taken from there
+  // instead of reading its folder again.
+  bool LoadChannel(const QString& name, const QString& shareFolder, const TContsList* scanned = nullptr);
   // Writes the channel (Name, or name when given) and its contents in list
   // order in one transaction; false, with nothing changed, on any error,
   // without a name, or when isNew and the name is taken.

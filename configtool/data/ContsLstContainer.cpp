@@ -8,14 +8,14 @@ TContsLstContainer::TContsLstContainer(TDmZnToolData& data) : Scratch(data), dat
 
 void TContsLstContainer::Clear() { Channels.clear(); }
 
-bool TContsLstContainer::LoadAll(const QString& shareFolder) {
+bool TContsLstContainer::LoadAll(const QString& shareFolder, const TContsList* scanned) {
   try {
     if (data_.CountChannels() <= 0) return false;
     QStringList names;
     data_.GetChannelNames(names);
     for (const QString& name : names) {
       auto list = std::make_unique<TContsList>(data_, name);
-      list->LoadChannel(name, shareFolder);
+      list->LoadChannel(name, shareFolder, scanned);
       Channels.push_back(std::move(list));
     }
     return true;

@@ -18,7 +18,7 @@ class TContsLstContainer {
   void Clear();
   // Every channel of the panel, loaded from the database; false when there
   // is none or on an error.
-  bool LoadAll(const QString& shareFolder);
+  bool LoadAll(const QString& shareFolder, const TContsList* scanned = nullptr);
   // The channel combo's items: "새로만들기", then each name, each on a line.
   QString NamesText() const;
   // Empties Scratch; 0 gives Scratch, k > 0 channel k - 1; nullptr outside.

@@ -419,8 +419,8 @@ void TfrmZnNConfig::FormShow() {
   // 4. The packages, filtered once (with the check list when it is here).
   contentList_->LoadFromFolder(ShareFolder + QStringLiteral("KOVA"));
   Search();
-  // 5. The panel's channels.
-  container_->LoadAll(ShareFolder);
+  // 5. The panel's channels (their packages as just read).
+  container_->LoadAll(ShareFolder, contentList_.get());
   ComboBox1->addItems(Lines(container_->NamesText()));
   ComboBox1->setCurrentIndex(0);
   // 6. The default picture.

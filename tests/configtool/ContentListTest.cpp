@@ -329,6 +329,32 @@ TEST_F(ContentListTest, LoadingAChannelReadsItsRowsInOneQuery) {
   EXPECT_EQ(statementsToLoad("하나", {"203015"}), statementsToLoad("셋", {"203015", "101001", "307001"}));
 }
 
+TEST_F(ContentListTest, ChannelsTakeTheirPackagesFromTheScan) {
+  ASSERT_TRUE(Channel({"203015", "101002"})->SaveChannel(true, "뉴스"));
+  const auto scanned = Scan();
+  // A title changed on disk after the scan: the channels loaded with the scan
+  // show the package as scanned (its folder is not read again); a load
+  // without the scan reads the folder.
+  WriteFile(share_.Kova() + "/2030150905/TITLE.ini", "[TITLE]\nNAME=Changed\n");
+  const auto titles = [](const TContsList& list) {
+    QStringList t;
+    for (const auto& c : list.Items) t << c->Title + "|" + c->StoredPath() + "|" + (c->ContentId > 0 ? "id" : "no id");
+    return t;
+  };
+  TContsLstContainer container(Data());
+  ASSERT_TRUE(container.LoadAll(share_.Path(), scanned.get()));
+  ASSERT_EQ(container.Channels.size(), 1u);
+  const TContsList& channel = *container.Channels[0];
+  EXPECT_EQ(titles(channel), (QStringList{"Flu season|KOVA\\2030150905|id", "Brushing|KOVA\\1010020045|id"}));
+  EXPECT_EQ(Codes(channel), (QStringList{"203015", "101002"}));
+  EXPECT_EQ(channel.Items[0]->Path, scanned->Items[2]->Path);
+  EXPECT_TRUE(channel.Items[0]->HasVideo);
+
+  TContsList fresh(Data());
+  ASSERT_TRUE(fresh.LoadChannel("뉴스", share_.Path()));
+  EXPECT_EQ(titles(fresh), (QStringList{"Changed|KOVA\\2030150905|id", "Brushing|KOVA\\1010020045|id"}));
+}
+
 TEST_F(ContentListTest, MissingFoldersLeaveTheChannel) {
   const int id = Data().AddChannel("뉴스");
   const auto row = [&](const QString& stored, int m, int s) {
