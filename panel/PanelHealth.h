@@ -1,12 +1,8 @@
 #pragma once
-// What a running panel says of itself when zndiag asks (its single-instance
-// socket): since when it runs, its memory, the database and message server
-// connections, what the media area plays and the last call it announced.
-#include <QByteArray>
+// What the running panel notes of itself for zndiag --health: since when it
+// runs, the database's state and the last call it announced.
 #include <QDateTime>
 #include <QString>
-
-class TFrmWQMain;
 
 struct TPanelHealth {
   // The one record of this process.
@@ -19,7 +15,3 @@ struct TPanelHealth {
   QString LastCall;  // "<patient> to <room>"
   QDateTime LastCallAt;
 };
-
-// Lines of "name<TAB>value"; the last one is "healthy<TAB>yes|no" (the
-// database reachable and the message server connected).
-QByteArray PanelStateReport(const TFrmWQMain& form);

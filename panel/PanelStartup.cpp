@@ -10,6 +10,7 @@
 #include "clinicdb/ZnData.h"
 #include "media/ZnFlashPlayer.h"
 #include "panel/PanelHealth.h"
+#include "panel/PanelState.h"
 #include "panel/WQMain.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorBoundary.h"
