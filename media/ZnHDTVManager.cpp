@@ -30,7 +30,13 @@ void TZnHDTVManager::PrepareReceiver(TZnConfig& config, QMenu* popupMenu) {
   TNewHDTVForm* form = NewHDTVForm();
   try {
     if (!form) form = new TNewHDTVForm(mainForm_);
-    form->Manager = this;
+    // The manager's callbacks as they are when an event comes.
+    form->OnFrameDblClick = [this](QMouseEvent* e) { if (OnFrameDblClick) OnFrameDblClick(e); };
+    form->OnFrameMouseDown = [this](QMouseEvent* e) { if (OnFrameMouseDown) OnFrameMouseDown(e); };
+    form->OnFrameDrag = [this](QMouseEvent* e) { if (OnFrameDrag) OnFrameDrag(e); };
+    form->OnShowControler = [this](bool restart) { if (OnShowControler) OnShowControler(restart); };
+    form->OnTryHide = [this] { if (OnTryHide) OnTryHide(); };
+    form->Controller = [this]() -> const QWidget* { return Controller(); };
     form->Setinitial();
     if (videoWindow_) form->LendPanelTo(videoWindow_);
     form->LiveVideoPanel->hide();

@@ -13,7 +13,6 @@
 #include <exception>
 
 #include "devices/ZnConfig.h"
-#include "media/ZnHDTVManager.h"
 #include "media/ZnMediaFrameWorkMapper.h"
 #include "platform/MessageBox.h"
 
@@ -195,21 +194,20 @@ void TNewHDTVForm::SetPanelSize() {
 }
 
 void TNewHDTVForm::LiveVideoPanelDblClick(QMouseEvent* event) {
-  if (Manager && Manager->OnFrameDblClick) Manager->OnFrameDblClick(event);
+  if (OnFrameDblClick) OnFrameDblClick(event);
 }
 
 void TNewHDTVForm::LiveVideoPanelMouseDown(QMouseEvent* event) {
-  if (Manager && Manager->OnFrameMouseDown) Manager->OnFrameMouseDown(event);
+  if (OnFrameMouseDown) OnFrameMouseDown(event);
 }
 
 void TNewHDTVForm::LiveVideoPanelMouseMove(QMouseEvent* event) {
-  if (!Manager) return;
   if ((event->buttons() & Qt::LeftButton) && !isMaximized()) {
-    if (Manager->OnFrameDrag) Manager->OnFrameDrag(event);
+    if (OnFrameDrag) OnFrameDrag(event);
     return;
   }
   // The controller's rectangle and the pointer in the same coordinates.
-  const QWidget* controller = Manager->Controller();
+  const QWidget* controller = Controller ? Controller() : nullptr;
   bool over = false;
   if (controller && controller->parentWidget()) {
     const QPoint p = controller->parentWidget()->mapFromGlobal(event->globalPosition().toPoint());
@@ -217,9 +215,9 @@ void TNewHDTVForm::LiveVideoPanelMouseMove(QMouseEvent* event) {
     over = p.x() > r.left() && p.x() < r.left() + r.width() && p.y() < r.top() + r.height() / 2;
   }
   if (over) {
-    if (Manager->OnShowControler) Manager->OnShowControler(false);
-  } else if (Manager->OnTryHide) {
-    Manager->OnTryHide();
+    if (OnShowControler) OnShowControler(false);
+  } else if (OnTryHide) {
+    OnTryHide();
   }
 }
 

@@ -16,7 +16,6 @@ class QMenu;
 class QPushButton;
 class QStatusBar;
 class TZnConfig;
-class TZnHDTVManager;
 
 // The receiver's drawing surface: black while nothing is received; while the
 // receiver draws, Qt paints nothing over it. Mouse events go to the form.
@@ -70,7 +69,12 @@ class TNewHDTVForm : public QWidget, public TZnTVReceiver {
   QPushButton* Button3 = nullptr;  // "채널스캔"
   QListWidget* ChannelListBox = nullptr;
   TZnConfig* Config = nullptr;       // not owned
-  TZnHDTVManager* Manager = nullptr;  // not owned: where mouse events are forwarded
+  // Where the picture's mouse events go (set by the receiver's manager),
+  // and the controller whose place shows it.
+  std::function<void(QMouseEvent*)> OnFrameDblClick, OnFrameMouseDown, OnFrameDrag;
+  std::function<void(bool)> OnShowControler;
+  std::function<void()> OnTryHide;
+  std::function<const QWidget*()> Controller;
 
   // Window messages need no routing of their own here.
   void Setinitial();
