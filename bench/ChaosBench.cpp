@@ -31,6 +31,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -369,7 +370,7 @@ struct TKindStats {
 
 class TChaos {
  public:
-  TChaos(quint64 seed, int seconds) : seed_(seed), seconds_(seconds), random_(seed), callRandom_(seed + 1) {}
+  TChaos(quint64 seed, int seconds) : seed_(seed), seconds_(seconds), random_(seed), callRandom_(seed + 1), busyRandom_(seed + 2) {}
   int Run();
 
  private:
@@ -400,6 +401,7 @@ class TChaos {
   bool Check(EFault kind, const QElapsedTimer& since);
   void Steady(int ms);
   void Inject(EFault kind);
+  void Busy(int ms);
   void Fail(const QString& what);
   int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
   void Report(const TFigures& start, const TFigures& end, qint64 elapsedMs);
@@ -411,6 +413,7 @@ class TChaos {
   // a seed always gives the same faults in the same order.
   std::mt19937_64 random_;
   std::mt19937_64 callRandom_;
+  std::mt19937_64 busyRandom_;
   int step_ = 0;
   QString stage_ = QStringLiteral("start");
 
@@ -432,6 +435,8 @@ class TChaos {
   std::map<EFault, TKindStats> kinds_;
   std::map<QString, int> seen_;  // media area screenshots by what they showed
   int calls_ = 0;  // names used
+  QStringList faultCalls_;  // sent during a fault, not yet found announced
+  int faultSent_ = 0, faultAnnounced_ = 0;
   int quietSent_ = 0, quietAnnounced_ = 0, probeSent_ = 0, probeAnnounced_ = 0;
   qint64 worstQuietLatency_ = 0;
   int crashes_ = 0, hangs_ = 0, lost_ = 0, unrecovered_ = 0, uncleanEnds_ = 0;
@@ -492,7 +497,12 @@ void TChaos::PanelEnded(const char* when) {
            .arg(panel_->Code())
            .arg(log));
   std::fprintf(stderr, "last output:\n%s\n", panel_->Tail(3000).toUtf8().constData());
-  for (const QFileInfo& core : QDir(work_.path()).entryInfoList({"core*"}, QDir::Files)) {
+  const QFileInfoList cores = QDir(work_.path()).entryInfoList({"core*"}, QDir::Files);
+  if (cores.isEmpty())
+    std::fputs("no core file (core_pattern must be a plain file name for one to land in the work folder)\n", stderr);
+  else if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+    std::fputs("a core file is in the work folder; install gdb for its backtrace\n", stderr);
+  for (const QFileInfo& core : cores) {
     QProcess gdb;
     gdb.setProcessChannelMode(QProcess::MergedChannels);
     gdb.start(QStringLiteral("gdb"), {"-batch", "-nx", "-ex", "bt 40", PanelBinary(), core.filePath()});
@@ -802,6 +812,29 @@ void TChaos::Steady(int ms) {
   }
 }
 
+// A fault's hold with the clinic going on: change notices, the tool's
+// notices, disease requests and calls at random moments. Calls sent here
+// are counted apart: while znmsgd is away they cannot arrive.
+void TChaos::Busy(int ms) {
+  QElapsedTimer t;
+  t.start();
+  const auto draw = [this](int low, int high) { return std::uniform_int_distribution<int>(low, high)(busyRandom_); };
+  while (t.elapsed() < ms && !g_stop) {
+    Sleep(std::min<int>(draw(500, 3000), static_cast<int>(std::max<qint64>(0, ms - t.elapsed()))));
+    if (t.elapsed() >= ms) break;
+    switch (draw(0, 4)) {
+      case 0: Notice("changed", {}); break;
+      case 1: Notice("notify", "SCREEN REFRESH"); break;
+      case 2: Notice("notify", "SCHEDULE REFRESH"); break;
+      case 3: Notice("disease", QStringLiteral("0 %1").arg(draw(1, 9))); break;
+      default:
+        faultCalls_ << PatientName(calls_);
+        Zncall({"call", "--to", kPanelIp, "--room", kRoom, "--patient", PatientName(calls_++)});
+        break;
+    }
+  }
+}
+
 void TChaos::Inject(EFault kind) {
   stage_ = QLatin1String(FaultName(kind));
   switch (kind) {
@@ -825,12 +858,12 @@ void TChaos::Inject(EFault kind) {
     }
     case EFault::DbStop:
       db_->Stop();
-      Sleep(Uniform(2000, 15000));
+      Busy(Uniform(2000, 15000));
       db_->Start();
       break;
     case EFault::DbFreeze:
       db_->Freeze();
-      Sleep(Uniform(2000, 15000));
+      Busy(Uniform(2000, 15000));
       db_->Thaw();
       break;
     case EFault::DbTerminate:
@@ -859,7 +892,7 @@ void TChaos::Inject(EFault kind) {
     case EFault::ShareAway: {
       const QString away = share_ + QStringLiteral(".away");
       QDir().rename(share_, away);
-      Sleep(Uniform(3000, 15000));
+      Busy(Uniform(3000, 15000));
       QDir().rename(away, share_);
       break;
     }
@@ -935,6 +968,9 @@ void TChaos::Inject(EFault kind) {
     }
     case EFault::PanelRestart: {
       if (!panel_) break;
+      // One time in three the signal comes while the database hangs.
+      const bool hung = Uniform(0, 2) == 0;
+      if (hung) db_->Freeze();
       panel_->Signal(SIGTERM);
       if (!panel_->WaitEnd(15000)) {
         ++hangs_;
@@ -944,6 +980,7 @@ void TChaos::Inject(EFault kind) {
       }
       PanelEnded("terminated");
       panel_.reset();
+      if (hung) db_->Thaw();
       Sleep(Uniform(1000, 5000));
       StartPanel();
       break;
@@ -961,6 +998,7 @@ void TChaos::Report(const TFigures& start, const TFigures& end, qint64 elapsedMs
   std::printf("calls in quiet time: %d sent, %d announced (slowest %lld ms)\n", quietSent_, quietAnnounced_,
               static_cast<long long>(worstQuietLatency_));
   std::printf("calls after faults:  %d sent, %d announced\n", probeSent_, probeAnnounced_);
+  std::printf("calls during faults: %d sent, %d announced\n", faultSent_, faultAnnounced_);
   const qint64 written = panelWritten_ + (panel_ ? panel_->Written() : 0);
   std::printf("panel output: %.0f kB per hour\n", elapsedMs > 0 ? written / 1024.0 * 3600000.0 / elapsedMs : 0.0);
   if (g_stop) std::printf("stopped early by a signal\n");
@@ -1023,7 +1061,14 @@ int TChaos::Run() {
     since.start();
     TKindStats& s = kinds_[kind];
     ++s.Count;
-    if (Check(kind, since)) {
+    const bool recovered = Check(kind, since);
+    // Calls sent during the fault: announced by now, or lost to it.
+    for (const QString& name : std::as_const(faultCalls_)) {
+      ++faultSent_;
+      if (panel_ && panel_->Has(QStringLiteral("call announced: %1 to").arg(name), 0)) ++faultAnnounced_;
+    }
+    faultCalls_.clear();
+    if (recovered) {
       s.LongestRecoveryMs = std::max(s.LongestRecoveryMs, since.elapsed());
     } else {
       ++s.Unrecovered;
