@@ -650,11 +650,8 @@ bool TChaos::Prepare() {
   msgPort_ = FreePort();
   while (msgPort_ == relayPort_) msgPort_ = FreePort();
   webPort_ = FreePort();
-  db_->Point(folder_);
   // Short database time limits, so that a hung server shows quickly.
-  folder_.WriteDbServerIni(QStringLiteral("[Connection Config]\nDBMSKind=POSTGRESQL\nPGHostIpAddress=127.0.0.1\n"
-                                          "PGPort=%1\nLoginTimeout=2\nQueryTimeout=3\n")
-                               .arg(db_->Port()));
+  db_->Point(folder_, 2, 3);
 
   // The share: a content package (a Flash movie), a clip whose every frame
   // differs (a test pattern) and a picture for the playlist.

@@ -32,10 +32,7 @@ class DbOutage : public testing::Test {
     if (!server_->Running()) {
       ASSERT_TRUE(server_->Start());
     }
-    server_->Point(folder_);
-    folder_.WriteDbServerIni(QStringLiteral("[Connection Config]\nDBMSKind=POSTGRESQL\nPGHostIpAddress=127.0.0.1\n"
-                                            "PGPort=%1\nLoginTimeout=2\nQueryTimeout=2\n")
-                                 .arg(server_->Port()));
+    server_->Point(folder_, 2, 2);
     folder_.Use();
     SetDatabaseStateObserver([this](bool reachable, const QString& reason) {
       states_ << (reachable ? QStringLiteral("up") : QStringLiteral("down: ") + reason);

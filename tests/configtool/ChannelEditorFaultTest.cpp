@@ -52,10 +52,7 @@ class ChannelEditorFaultTest : public testing::Test {
     if (!server_->Running()) ASSERT_TRUE(server_->Start());
     server_->Thaw();
     qputenv("ZN_NONINTERACTIVE", "1");
-    server_->Point(folder_);
-    folder_.WriteDbServerIni(QStringLiteral("[Connection Config]\nDBMSKind=POSTGRESQL\nPGHostIpAddress=127.0.0.1\n"
-                                            "PGPort=%1\nLoginTimeout=2\nQueryTimeout=2\n")
-                                 .arg(server_->Port()));
+    server_->Point(folder_, 2, 2);
     folder_.Use();
     UseToolConnection(QStringLiteral("KOVAConfigFault"));
     data_ = std::make_unique<TDmZnToolData>();

@@ -30,10 +30,7 @@ class ToolOutage : public testing::Test {
       GTEST_SKIP() << "no PostgreSQL server of our own (scripts/setup)";
     }
     if (!server_->Running()) ASSERT_TRUE(server_->Start());
-    server_->Point(folder_);
-    folder_.WriteDbServerIni(QStringLiteral("[Connection Config]\nDBMSKind=POSTGRESQL\nPGHostIpAddress=127.0.0.1\n"
-                                            "PGPort=%1\nLoginTimeout=2\nQueryTimeout=2\n")
-                                 .arg(server_->Port()));
+    server_->Point(folder_, 2, 2);
     folder_.Use();
     UseToolConnection(QStringLiteral("KOVAConfigOutage"));
     data_ = std::make_unique<TDmZnToolData>();

@@ -28,10 +28,7 @@ class ToolProgramTest : public testing::Test {
       GTEST_SKIP() << "no PostgreSQL server of our own (scripts/setup)";
     }
     if (!server_->Running()) ASSERT_TRUE(server_->Start());
-    server_->Point(folder_);
-    folder_.WriteDbServerIni(QStringLiteral("[Connection Config]\nDBMSKind=POSTGRESQL\nPGHostIpAddress=127.0.0.1\n"
-                                            "PGPort=%1\nLoginTimeout=2\nQueryTimeout=2\n")
-                                 .arg(server_->Port()));
+    server_->Point(folder_, 2, 2);
     server_->Sql(QStringLiteral("DELETE FROM WQOPTION WHERE SETUPSECT = 'ZNPANEL CURRENT USER'"));
   }
   QProcessEnvironment Environment(const QString& runtime) const {

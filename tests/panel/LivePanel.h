@@ -40,11 +40,8 @@ class LivePanelTest : public testing::Test {
       ASSERT_TRUE(db_->Start());
     }
     port_ = FreePort();
-    db_->Point(folder_);
     // Short time limits, so that a hung server shows quickly.
-    folder_.WriteDbServerIni(QStringLiteral("[Connection Config]\nDBMSKind=POSTGRESQL\nPGHostIpAddress=127.0.0.1\n"
-                                            "PGPort=%1\nLoginTimeout=2\nQueryTimeout=3\n")
-                                 .arg(db_->Port()));
+    db_->Point(folder_, 2, 3);
     db_->Sql(QStringLiteral("UPDATE FOPTION SET SETUPVALUE = '%1' WHERE SETUPSECT = 'Live Service Port'").arg(port_));
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert("MRO2000_HOME", folder_.Base());

@@ -102,8 +102,10 @@ QString OwnServer::Sql(const QString& sql) const {
   return QString::fromUtf8(psql.readAllStandardOutput()).trimmed();
 }
 
-void OwnServer::Point(TestProductFolder& folder) const {
-  folder.WriteDbServerIni(QStringLiteral("[Connection Config]\nDBMSKind=POSTGRESQL\nPGHostIpAddress=127.0.0.1\nPGPort=%1\n")
-                              .arg(port_));
+void OwnServer::Point(TestProductFolder& folder, int loginTimeout, int queryTimeout) const {
+  QString ini = QStringLiteral("[Connection Config]\nDBMSKind=POSTGRESQL\nPGHostIpAddress=127.0.0.1\nPGPort=%1\n").arg(port_);
+  if (loginTimeout > 0) ini += QStringLiteral("LoginTimeout=%1\n").arg(loginTimeout);
+  if (queryTimeout > 0) ini += QStringLiteral("QueryTimeout=%1\n").arg(queryTimeout);
+  folder.WriteDbServerIni(ini);
   folder.WriteLogins(user_, password_, user_, password_);
 }

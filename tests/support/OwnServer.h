@@ -28,8 +28,9 @@ class OwnServer {
   bool Running() const;
   // Runs SQL through psql as the clinic role (the server must run).
   QString Sql(const QString& sql) const;
-  // DBServer.ini and both logins of the folder point at this server.
-  void Point(TestProductFolder& folder) const;
+  // DBServer.ini and both logins of the folder point at this server; with
+  // time limits (seconds, > 0) a hung server shows quickly.
+  void Point(TestProductFolder& folder, int loginTimeout = 0, int queryTimeout = 0) const;
 
  private:
   bool Signal(int signal);
