@@ -1,7 +1,8 @@
 #pragma once
-// The clinic database layer: product folders, the connection settings file,
-// the database kind, the start-up connection check, statement logging into
-// QUERYLOG and the query error log.
+// The clinic database layer's settings: product folders, the connection
+// settings file, the database kind and time limits, the statement logging
+// flag and the query error log. The start-up connection check that uses them
+// is StartDatabase.
 #include <QString>
 #include <array>
 #include <functional>
@@ -49,27 +50,18 @@ QString SqlAnywhereServerProcess(int versionIndex); // "dbsrv12" / "dbsrv17"
 // The query error log of this run ("QueryError" + "ErrLog" + yymmdd + ".log").
 const TLogMan& QueryErrorLog();
 
-// Connects once, then decides whether statement logging is on.
-bool StartDatabase(bool showMessages);
-bool CheckDatabaseConnection(bool showMessages);
-bool IsQueryLogOn();
+// Statement logging into QUERYLOG; IsQueryLogOn (StartDatabase.h) sets it
+// at start-up.
 bool IsStatementLoggingOn();
-void SetStatementLogging(bool on);  // the flag IsQueryLogOn sets; for tools and tests
+void SetStatementLogging(bool on);  // for tools and tests
 
 QString CurrentDateExpr();
 // True when the driver's text tells that the connection to the server is
 // gone (case-sensitive).
 bool IsConnectionLost(const QString& message);
-bool IsInternetAvailable();
 
 // Told when the database server stops answering (reachable false, with the
 // driver's reason) and when it answers again; for the program's log.
 using TDbStateObserver = std::function<void(bool reachable, const QString& reason)>;
 void SetDatabaseStateObserver(TDbStateObserver observer);
 void NotifyDatabaseState(bool reachable, const QString& reason);
-// One "[Connect] " line per failed attempt of the provider's last round.
-void LogConnectAttempts(const class TDbProvider& provider);
-
-// Messages of the connection check.
-QString ConnectionFailedMessage(const QString& exePath);
-extern const char* const kInternetMessage;

@@ -2,9 +2,10 @@
 
 #include <QElapsedTimer>
 
+#include "clinicdb/DbError.h"
 #include "clinicdb/DbLayer.h"
+#include "clinicdb/LogMan.h"
 #include "clinicdb/OdbcConnection.h"
-#include "clinicdb/TsQuery.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 
@@ -93,4 +94,11 @@ bool TDbProvider::TryConnect() {
     if (limit > 0 && elapsed.elapsed() >= limit * 1000 - 100) unanswered_ << server;
     return false;
   }
+}
+
+void LogConnectAttempts(const TDbProvider& provider) {
+  // Every attempt's own reason: the last one alone may only be the failure of
+  // a fallback (an empty host name) and hide the real one (a wrong password).
+  for (const TDbProvider::TAttempt& attempt : provider.LastRound)
+    if (!attempt.Error.isEmpty()) QueryErrorLog().Write(QStringLiteral("[Connect] ") + attempt.Error, attempt.Settings);
 }

@@ -85,3 +85,7 @@ class TDbProvider {
   QStringList unanswered_;  // servers that timed out in this round
   std::unique_ptr<TOdbcConnection> connection_;
 };
+
+// One "[Connect] " line in the query error log per failed attempt of the
+// provider's last round.
+void LogConnectAttempts(const TDbProvider& provider);

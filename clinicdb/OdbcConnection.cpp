@@ -8,8 +8,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include "clinicdb/DbError.h"
 #include "clinicdb/ReconnectProbe.h"
-#include "clinicdb/TsQuery.h"
 
 namespace {
 

@@ -14,13 +14,6 @@
 #include "clinicdb/SybaseProvider.h"
 #include "clinicdb/TextHelpers.h"
 
-EDbError::EDbError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-
-QString OdbcErrorText(const QSqlError& error) {
-  const QString db = error.databaseText().trimmed();
-  return db.isEmpty() ? error.driverText().trimmed() : db;
-}
-
 QString TField::AsString() const {
   if (value_.isNull()) return QString();
   if (value_.metaType().id() == QMetaType::QDateTime)

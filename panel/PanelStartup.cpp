@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "clinicdb/DbLayer.h"
+#include "clinicdb/StartDatabase.h"
 #include "clinicdb/TsQuery.h"
 #include "clinicdb/WebService.h"
 #include "clinicdb/ZnData.h"

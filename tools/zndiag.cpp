@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "clinicdb/DbLayer.h"
+#include "clinicdb/StartDatabase.h"
 #include "clinicdb/TextHelpers.h"
 #include "clinicdb/ZnData.h"
 #include "platform/DateTime.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "clinicdb/DbLayer.h"
+#include "clinicdb/StartDatabase.h"
 #include "clinicdb/TsQuery.h"
 #include "clinicdb/WebService.h"
 #include "configtool/app/DMain.h"

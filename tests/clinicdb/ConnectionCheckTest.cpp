@@ -8,6 +8,7 @@
 #include "TestClinic.h"
 #include "clinicdb/DbLayer.h"
 #include "clinicdb/LogMan.h"
+#include "clinicdb/StartDatabase.h"
 #include "clinicdb/TsQuery.h"
 #include "platform/MessageBox.h"
 

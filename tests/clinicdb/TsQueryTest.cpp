@@ -4,6 +4,7 @@
 #include "clinicdb/DbLayer.h"
 #include "clinicdb/DbProvider.h"
 #include "clinicdb/LogMan.h"
+#include "clinicdb/StartDatabase.h"
 #include "clinicdb/TsQuery.h"
 
 namespace {
