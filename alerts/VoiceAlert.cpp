@@ -1,11 +1,6 @@
 #include "alerts/VoiceAlert.h"
 
-#include <gst/gst.h>
-
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -14,7 +9,6 @@
 #include "media/GstSupport.h"
 #include "platform/Cp949.h"
 #include "platform/Folders.h"
-#include "platform/Paths.h"
 #include "waitdisplay/WQConfig.h"
 
 namespace {
@@ -29,39 +23,6 @@ QString& WaveFolderOverride() {
   return folder;
 }
 
-// Where the bus sync handler of one pipeline posts its notices.
-struct TGraphNotice {
-  TfrmVoiceAlert* Target;
-  quint64 GraphId;
-  std::function<void(quint64)> Notify;
-};
-
-// Runs on whichever thread posts the message (usually a streaming thread):
-// end of stream and errors are forwarded to the GUI thread, every message is
-// dropped so that none pile up on the bus.
-GstBusSyncReply BusSyncHandler(GstBus*, GstMessage* message, gpointer data) {
-  const auto* notice = static_cast<const TGraphNotice*>(data);
-  const GstMessageType type = GST_MESSAGE_TYPE(message);
-  if (type == GST_MESSAGE_ERROR) {
-    GError* error = nullptr;
-    gchar* debug = nullptr;
-    gst_message_parse_error(message, &error, &debug);
-    qWarning("VoiceAlert: playback error: %s", error ? error->message : "unknown");
-    if (error) g_error_free(error);
-    g_free(debug);
-  }
-  if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) {
-    const quint64 id = notice->GraphId;
-    auto notify = notice->Notify;
-    QMetaObject::invokeMethod(
-        notice->Target, [notify, id] { notify(id); }, Qt::QueuedConnection);
-  }
-  gst_message_unref(message);
-  return GST_BUS_DROP;
-}
-
-void FreeGraphNotice(gpointer data) { delete static_cast<TGraphNotice*>(data); }
-
 }  // namespace
 
 TfrmVoiceAlert::TfrmVoiceAlert(int callVolume, QObject* parent)
@@ -69,13 +30,16 @@ TfrmVoiceAlert::TfrmVoiceAlert(int callVolume, QObject* parent)
   setObjectName(QStringLiteral("frmVoiceAlert"));
   Timer.setInterval(1000);
   connect(&Timer, &QTimer::timeout, this, &TfrmVoiceAlert::TimerTimer);
-
-  // Without GStreamer every file counts as ended at once: calls are still
-  // shown and the queue goes on.
-  FGstReady = GstSupport::Ready();
+  // GStreamer is set up with the window. Without it every file counts as
+  // ended at once (TSoundQueue): calls are still shown and the queue goes on.
+  GstSupport::Ready();
+  FPlayer.OnFilePlaying = [this](const QString& file) {
+    if (OnFilePlaying) OnFilePlaying(file);
+  };
+  FPlayer.OnFinished = [this] { EndCall(); };
 }
 
-TfrmVoiceAlert::~TfrmVoiceAlert() { ReleaseGraph(); }
+TfrmVoiceAlert::~TfrmVoiceAlert() = default;
 
 TfrmVoiceAlert& TfrmVoiceAlert::VoiceAlert(QWidget* owner, int callVolume) {
   QPointer<TfrmVoiceAlert>& instance = TheVoiceAlert();
@@ -171,13 +135,6 @@ double TfrmVoiceAlert::AttenuationToFactor(int hundredthsOfDb) {
   return std::pow(10.0, hundredthsOfDb / 2000.0);
 }
 
-double TfrmVoiceAlert::GraphVolume() const {
-  if (!FGraph) return -1;
-  gdouble volume = -1;
-  if (FVolume) g_object_get(FVolume, "volume", &volume, nullptr);
-  return volume;
-}
-
 void TfrmVoiceAlert::TimerTimer() {
   if (FCallQueue.isEmpty()) {
     Timer.stop();
@@ -218,38 +175,18 @@ void TfrmVoiceAlert::StartCall(const TAlertInfo& call) {
 }
 
 void TfrmVoiceAlert::BuildPlayList(const TAlertInfo& call) {
-  FPlayList.clear();
+  QStringList files;
   if (!call.SpeakName) {
-    FPlayList.append(call.SoundFile);
+    files.append(call.SoundFile);
   } else {
     FBusy = true;
-    FPlayList = BuildPlayList(call.PatientName, call.PhraseIndex, WaveFolder());
+    files = BuildPlayList(call.PatientName, call.PhraseIndex, WaveFolder());
   }
-  PlayNextFile();
+  FPlayer.Play(files, AttenuationToFactor(VolumeToAttenuation(FCallVolume)));
 }
 
-void TfrmVoiceAlert::PlayNextFile() {
-  // A file that is missing or cannot be started ends at once: the next one
-  // is tried, so that the queue never waits for a notice that cannot come.
-  while (!FPlayList.isEmpty()) {
-    FBusy = true;
-    ReleaseGraph();
-    const QString file = FPlayList.takeFirst();
-    const QString path = Paths::Resolve(file);
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-      qWarning("VoiceAlert: missing sound file %s", qPrintable(file));
-      continue;
-    }
-    if (PlayFile(path)) {
-      if (OnFilePlaying) OnFilePlaying(file);
-      return;
-    }
-    ReleaseGraph();
-  }
-
-  // The play list is empty: the call has ended.
+void TfrmVoiceAlert::EndCall() {
   FBusy = false;
-  ReleaseGraph();
   if (FLoweredMedia) {
     FLoweredMedia->SetMediaVolume(FSavedMediaVolume);
     FLoweredMedia = nullptr;
@@ -257,66 +194,4 @@ void TfrmVoiceAlert::PlayNextFile() {
   if (FCallQueue.isEmpty()) return;
   const TAlertInfo ended = FCallQueue.takeFirst();
   if (OnCallEnded) OnCallEnded(ended);
-}
-
-bool TfrmVoiceAlert::PlayFile(const QString& path) {
-  if (!FGstReady) return false;
-  GError* error = nullptr;
-  gchar* uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &error);
-  if (!uri) {
-    qWarning("VoiceAlert: %s: %s", qPrintable(path), error ? error->message : "no uri");
-    if (error) g_error_free(error);
-    return false;
-  }
-  GstElement* graph = gst_element_factory_make("playbin", nullptr);
-  // The volume is an element of the sink: playbin's own volume does nothing
-  // on a sink without a volume of its own (ALSA) unless soft volume is on.
-  GstElement* sink = graph ? GstSupport::MakeAudioSinkWithVolume("VoiceAlert") : nullptr;
-  if (!graph || !sink) {
-    qWarning("VoiceAlert: cannot build the pipeline for %s", qPrintable(path));
-    if (graph) gst_object_unref(graph);
-    g_free(uri);
-    return false;
-  }
-  // Audio only (GST_PLAY_FLAG_AUDIO); the volume is a linear factor.
-  FVolume = gst_bin_get_by_name(GST_BIN(sink), GstSupport::kVolumeName);
-  if (FVolume) g_object_set(FVolume, "volume", AttenuationToFactor(VolumeToAttenuation(FCallVolume)), nullptr);
-  g_object_set(graph, "uri", uri, "audio-sink", sink, "flags", 0x2, nullptr);
-  g_free(uri);
-
-  FGraph = static_cast<GstElement*>(gst_object_ref_sink(graph));
-  const quint64 id = ++FGraphId;
-  GstBus* bus = gst_element_get_bus(FGraph);
-  auto* notice = new TGraphNotice{this, id, [this](quint64 graphId) { GraphNotify(graphId); }};
-  gst_bus_set_sync_handler(bus, BusSyncHandler, notice, FreeGraphNotice);
-  gst_object_unref(bus);
-
-  if (gst_element_set_state(FGraph, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    qWarning("VoiceAlert: cannot play %s", qPrintable(path));
-    return false;
-  }
-  return true;
-}
-
-void TfrmVoiceAlert::ReleaseGraph() {
-  if (!FGraph) return;
-  GstElement* graph = FGraph;
-  FGraph = nullptr;
-  if (FVolume) gst_object_unref(FVolume);
-  FVolume = nullptr;
-  ++FGraphId;  // notices of the released pipeline still queued are ignored
-  // Stopping joins the streaming threads, so the sync handler is not running
-  // once the handler is removed.
-  gst_element_set_state(graph, GST_STATE_NULL);
-  GstBus* bus = gst_element_get_bus(graph);
-  gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-  gst_object_unref(bus);
-  gst_object_unref(graph);
-}
-
-void TfrmVoiceAlert::GraphNotify(quint64 graphId) {
-  // Only the first notice of the current pipeline counts.
-  if (!FGraph || graphId != FGraphId) return;
-  ReleaseGraph();
-  PlayNextFile();
 }

@@ -4,14 +4,12 @@
 // syllable of the name, then the destination phrase) or as the single call
 // sound file. Calls that arrive while another is heard wait in a queue.
 //
-// Playback runs on GStreamer, one pipeline (playbin) per sound file. The audio
-// sink is the gst-launch style description in $ZN_AUDIO_SINK ("fakesink
-// sync=true" in tests, "alsasink device=hw:1" on a clinic PC), by default
-// "autoaudiosink"; when it cannot be opened, a silent sink that keeps time
-// stands in (GstSupport), so the call still takes as long as if it were
-// heard and nothing is written per file. End of stream and errors are taken
-// from the pipeline's bus by a sync handler, which posts a queued call to the
-// voice window, so the window handles them on the GUI thread.
+// The files of a call are played in turn by a TSoundQueue, on GStreamer, one
+// pipeline (playbin) per sound file. The audio sink is the gst-launch style
+// description in $ZN_AUDIO_SINK ("fakesink sync=true" in tests, "alsasink
+// device=hw:1" on a clinic PC), by default "autoaudiosink"; when it cannot be
+// opened, a silent sink that keeps time stands in (GstSupport), so the call
+// still takes as long as if it were heard and nothing is written per file.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,7 +19,7 @@
 #include <QWidget>
 #include <functional>
 
-struct _GstElement;
+#include "alerts/SoundQueue.h"
 
 // The media volume of the main window (media controller scale 0 to 30).
 class IMediaVolume {
@@ -99,12 +97,13 @@ class TfrmVoiceAlert : public QObject {
 
   int QueueCount() const { return static_cast<int>(FCallQueue.size()); }
   const QList<TAlertInfo>& CallQueue() const { return FCallQueue; }
-  const QStringList& PlayList() const { return FPlayList; }
+  // The files of the current call not started yet.
+  const QStringList& PlayList() const { return FPlayer.Pending(); }
   bool Busy() const { return FBusy; }
   int CallVolume() const { return FCallVolume; }
   bool TimerEnabled() const { return Timer.isActive(); }
   // The linear volume of the playing pipeline; -1 between files.
-  double GraphVolume() const;
+  double GraphVolume() const { return FPlayer.Volume(); }
 
   // Observers for tests and benchmarks. OnFilePlaying gets the play list
   // entry (as built, before case-insensitive resolution) once its pipeline
@@ -119,24 +118,15 @@ class TfrmVoiceAlert : public QObject {
   void TimerTimer();
   void StartCall(const TAlertInfo& call);
   void BuildPlayList(const TAlertInfo& call);
-  void PlayNextFile();
-  // Builds and starts the pipeline of one existing file; false when it cannot
-  // be built or refuses to start.
-  bool PlayFile(const QString& path);
-  void ReleaseGraph();
-  // A playback notice (end of stream or error) of pipeline graphId.
-  void GraphNotify(quint64 graphId);
+  // The play list has run out: the call has ended.
+  void EndCall();
 
   QTimer Timer;
   QList<TAlertInfo> FCallQueue;
-  QStringList FPlayList;
   bool FBusy = false;
   int FCallVolume = 0;
   int FSavedMediaVolume = 0;
   // The media object lowered by the current call (restored at its end).
   IMediaVolume* FLoweredMedia = nullptr;
-  _GstElement* FGraph = nullptr;
-  _GstElement* FVolume = nullptr;  // the volume element of FGraph's sink
-  quint64 FGraphId = 0;
-  bool FGstReady = false;
+  TSoundQueue FPlayer{"VoiceAlert"};
 };

@@ -16,6 +16,7 @@
 
 #include "TestWait.h"
 #include "alerts/ShowAlert.h"
+#include "alerts/SoundQueue.h"
 #include "alerts/VoiceAlert.h"
 #include "media/GstSupport.h"
 #include "platform/Cp949.h"
@@ -578,4 +579,69 @@ TEST_F(VoiceAlertPlayback, WithoutAnAudioOutputCallsPlaySilentlyAndItIsSaidOnce)
   EXPECT_GT(QFileInfo(soundFile).size(), 0);
   ASSERT_EQ(KeptWarnings().size(), 1) << KeptWarnings().join('\n').toStdString();
   EXPECT_TRUE(KeptWarnings().first().contains("works again")) << KeptWarnings().first().toStdString();
+}
+
+// The in-turn player shared by the voice call and the configuration tool's
+// sound tests: files in order, names resolved case-insensitively, missing
+// ones skipped, the end told once; a new round drops the old one silently.
+TEST(SoundQueue, PlaysFilesInTurnAndTellsTheEndOnce) {
+  qputenv("ZN_AUDIO_SINK", "fakesink sync=true");
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString folder = dir.path() + QStringLiteral("/");
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) WriteTone(folder + QLatin1String(name));
+  WriteTone(folder + QStringLiteral("long.wav"), 5);
+
+  TSoundQueue queue("SoundQueueTest");
+  QStringList played;
+  std::vector<double> volumes;
+  int finished = 0;
+  queue.OnFilePlaying = [&](const QString& file) {
+    played << file.mid(folder.size());
+    volumes.push_back(queue.Volume());
+  };
+  queue.OnFinished = [&] { ++finished; };
+
+  struct TCase {
+    QStringList Files;
+    QStringList Played;
+  };
+  const std::vector<TCase> cases = {
+      {{"a.wav", "missing.wav", "B.WAV", "c.wav"}, {"a.wav", "B.WAV", "c.wav"}},
+      {{"c.wav", "a.wav"}, {"c.wav", "a.wav"}},
+  };
+  for (const TCase& c : cases) {
+    played.clear();
+    volumes.clear();
+    finished = 0;
+    QStringList files;
+    for (const QString& f : c.Files) files << folder + f;
+    queue.Play(files, 0.25);
+    ASSERT_TRUE(WaitUntil([&] { return finished > 0; }, 30000));
+    EXPECT_EQ(played, c.Played);
+    EXPECT_EQ(volumes, std::vector<double>(c.Played.size(), 0.25));
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(queue.Pending().isEmpty());
+    EXPECT_EQ(queue.Volume(), -1);
+  }
+
+  // Nothing playable: the end is told before Play returns.
+  finished = 0;
+  queue.Play({folder + QStringLiteral("missing.wav"), QString()}, 1.0);
+  EXPECT_EQ(finished, 1);
+
+  // A round dropped while it plays tells no end, and its pipeline's notices
+  // do not move the next round on.
+  finished = 0;
+  played.clear();
+  queue.Play({folder + QStringLiteral("long.wav"), folder + QStringLiteral("b.wav")}, 1.0);
+  ASSERT_EQ(played, QStringList{"long.wav"});
+  EXPECT_EQ(queue.Pending(), QStringList{folder + QStringLiteral("b.wav")});
+  queue.Stop();
+  EXPECT_TRUE(queue.Pending().isEmpty());
+  EXPECT_EQ(queue.Volume(), -1);
+  queue.Play({folder + QStringLiteral("a.wav"), folder + QStringLiteral("c.wav")}, 1.0);
+  ASSERT_TRUE(WaitUntil([&] { return finished > 0; }, 30000));
+  EXPECT_EQ(played, (QStringList{"long.wav", "a.wav", "c.wav"}));
+  EXPECT_EQ(finished, 1);
 }
