@@ -39,8 +39,35 @@ INSERT INTO WQOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
   ('ZADUZU', 'TVPANEL', 'ADVF Bold', '1'),
   ('ZADUZU', 'TVPANEL', 'JINF Color', '16777215'),
   ('ZADUZU', 'TVPANEL', 'JINF Bold', '1'),
-  ('ZADUZU', 'TVPANEL', 'PATILF Bold', '1'),
   ('ZADUZU', 'TVPANEL', 'PATIF Bold', '1');
+
+-- Each room's header shows the room's name, not its PCID: the PCID line is
+-- off and the sub header line, one per treatment room in PCID order, is on.
+-- Calls name the same rooms. Names and times are sized to be read across a
+-- waiting room on a 1080p TV: the list font is 42 pt (56 px; the reception
+-- time is drawn at half that, 28 px).
+INSERT INTO WQOPTION (SETUPROOM, SETUPUSER, SETUPSECT, SETUPVALUE) VALUES
+  ('ZADUZU', 'TVPANEL', 'W LIST', '0'),
+  ('ZADUZU', 'TVPANEL', 'W SUBLIST', '1'),
+  ('ZADUZU', 'TVPANEL', 'W SUBTEXT JIN0', '내과 진료실'),
+  ('ZADUZU', 'TVPANEL', 'W SUBTEXT JIN1', '소아과 진료실'),
+  ('ZADUZU', 'TVPANEL', 'W SUBTEXT JIN2', '가정의학과 진료실'),
+  ('ZADUZU', 'TVPANEL', 'W SUBTEXT JIN3', '물리치료실'),
+  ('ZADUZU', 'TVPANEL', 'W SUBTEXT JIN4', '주사실'),
+  ('ZADUZU', 'TVPANEL', 'W SUBTEXT JIN5', '검사실'),
+  ('ZADUZU', 'TVPANEL', 'JINSOUND JIN0', '6'),
+  ('ZADUZU', 'TVPANEL', 'JINSOUND JIN1', '7'),
+  ('ZADUZU', 'TVPANEL', 'JINSOUND JIN2', '9'),
+  ('ZADUZU', 'TVPANEL', 'JINSOUND JIN3', '19'),
+  ('ZADUZU', 'TVPANEL', 'JINSOUND JIN4', '24'),
+  ('ZADUZU', 'TVPANEL', 'JINSOUND JIN5', '18'),
+  ('ZADUZU', 'TVPANEL', 'SJINF Size', '28'),
+  ('ZADUZU', 'TVPANEL', 'SJINF Color', '16777215'),
+  ('ZADUZU', 'TVPANEL', 'SJINF Bold', '1'),
+  ('ZADUZU', 'TVPANEL', 'PATILF Size', '42'),
+  ('ZADUZU', 'TVPANEL', 'PATILF Color', '5255200'),
+  ('ZADUZU', 'TVPANEL', 'PATILF Bold', '1'),
+  ('ZADUZU', 'TVPANEL', 'PATIF Size', '22');
 
 -- Two broadcast schedules of the panel, the afternoon one in use: a content
 -- channel (its packages framed by the intro and closing clips), TV channel 9
@@ -58,19 +85,20 @@ INSERT INTO WQSCHSUB (PCKEY, WQSMID, WQSSSEQ, WQSSNAME, WQSSMODE, WQSSCHA, WQSSM
   ('TVPANEL', 2, 2, '', 'TV', 9, 0, 10),
   ('TVPANEL', 2, 3, 'clinic\welcome.mp4', 'FILE', 0, 0, 15);
 
--- A content channel and its packages (folders of the share's KOVA folder),
--- in play order; the third has not been downloaded to this clinic.
+-- A content channel and its packages (folders of the share's KOVA folder,
+-- named by content code, minutes and seconds, as the rows' run times say),
+-- in play order.
 INSERT INTO WQLIBMAIN (PCKEY, WQLMID, WQLMNAME) VALUES ('TVPANEL', 1, '건강정보');
 INSERT INTO WQLIBSUB (PCKEY, WQLMID, WQLSSEQ, WQLSNAME, WQLSPATH, WQLSMIN, WQLSSEC) VALUES
-  ('TVPANEL', 1, 1, '손 씻기', 'KOVA\1010010001', 0, 4),
-  ('TVPANEL', 1, 2, '독감 예방', 'KOVA\1010020002', 0, 4),
-  ('TVPANEL', 1, 3, '올바른 양치', 'KOVA\2020030003', 4, 5);
+  ('TVPANEL', 1, 1, '손 씻기', 'KOVA\1010010004', 0, 4),
+  ('TVPANEL', 1, 2, '독감 예방', 'KOVA\1010020004', 0, 4),
+  ('TVPANEL', 1, 3, '올바른 양치', 'KOVA\2020030004', 0, 4);
 
 -- The content categories of the channel editor: level 1 (class 1) and level 2
 -- (class 2: middle code + two-digit sub code, as in the package folder names).
 INSERT INTO WQMULTICODE (WQCODECID, WQCODEMID, WQCODESID, WQCODENAME, WQVISIBLE) VALUES
-  (1, 0, 1, '생활 건강', 1), (1, 0, 3, '만성 질환', 1),
-  (2, 1, 1, '위생', 1), (2, 3, 3, '혈압', 1);
+  (1, 0, 1, '생활 건강', 1), (1, 0, 2, '구강 건강', 1), (1, 0, 3, '만성 질환', 1),
+  (2, 1, 1, '위생', 1), (2, 2, 2, '양치', 1), (2, 3, 3, '혈압', 1);
 
 -- Disease information clips.
 INSERT INTO DISEAPLAYFILE (PLAYID, FILEID, FILENAME, MIN, SEC) VALUES
