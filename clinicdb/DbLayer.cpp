@@ -143,6 +143,8 @@ bool IsConnectionLost(const QString& message) {
       "connection dead",
       "could not send data to server",
       "terminating connection due to administrator command",
+      // psqlODBC, for every statement on a connection it has found dead.
+      "due to the connection lost",
   };
   for (const char* t : texts)
     if (message.contains(QLatin1String(t), Qt::CaseSensitive)) return true;

@@ -134,6 +134,61 @@ TEST_F(TsQueryTest, DroppedConnectionReconnectsAndReopensOthers) {
   EXPECT_TRUE(IsConnectionLost(message)) << message.toStdString();
 }
 
+// The server ends the session around a transaction (before it, inside it,
+// at its commit): the transaction fails, and the statements after it run on
+// a new connection instead of failing on the dead one.
+TEST_F(TsQueryTest, ASessionEndedAroundATransactionIsMadeAgainForTheNextStatements) {
+  const struct {
+    const char* name;
+    bool terminateFirst;  // before the transaction starts, else after its first statement
+    bool writeAfter;      // a statement after the termination, else straight to the end
+    bool commit;          // the end is a commit, else a rollback
+  } cases[] = {
+      {"ended before BEGIN", true, true, true},
+      {"ended inside, then a statement and a rollback", false, true, false},
+      {"ended inside, then a statement and a commit", false, true, true},
+      {"ended inside, then the commit", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TtsQuery query;
+    query.SQL = {"SELECT pg_backend_pid()"};
+    query.OpenQuery();
+    const QString pid = query.Fields(0).AsString();
+    const auto terminate = [&] { Psql("SELECT pg_terminate_backend(" + pid + ")"); };
+    try {
+      if (c.terminateFirst) terminate();
+      TtsQuery::StartTransaction();
+      query.SQL = {"SELECT 1"};
+      query.OpenQuery();
+      if (!c.terminateFirst) terminate();
+      if (c.writeAfter) {
+        query.SQL = {"UPDATE QUERYLOG SET QUERYTEXT = QUERYTEXT WHERE false"};
+        query.ExecQuery();
+      }
+      if (c.commit)
+        TtsQuery::Commit();
+      else
+        TtsQuery::Rollback();
+    } catch (const EDbError&) {
+      TtsQuery::Rollback();
+    }
+    for (int i = 0; i < 2; ++i) {
+      query.SQL = {"SELECT pg_backend_pid() AS PID, 42 AS ANSWER"};
+      try {
+        query.OpenQuery();
+      } catch (const EDbError& e) {
+        ADD_FAILURE() << "statement " << i << ": " << e.Message().toStdString();
+        continue;
+      }
+      EXPECT_EQ(query.FieldByName("ANSWER").AsInteger(), 42);
+      EXPECT_NE(query.FieldByName("PID").AsString(), pid);
+    }
+    ASSERT_NO_THROW(TtsQuery::StartTransaction());
+    ASSERT_NO_THROW(TtsQuery::Commit());
+  }
+}
+
 TEST_F(TsQueryTest, StatementLoggingAppendsQueryLogInsert) {
   EXPECT_FALSE(IsQueryLogOn());  // never on PostgreSQL
   const QString marker = UniqueName("marker");
@@ -168,6 +223,7 @@ TEST(ConnectionLost, DriverTexts) {
       {"could not receive data from server: Connection reset", true},
       {"FATAL: terminating connection due to administrator command;\nThe connection has been lost", true},
       {"server closed the connection unexpectedly\n\tThis probably means", true},
+      {"SQLExecDirectW unable due to the connection lost", true},
       {"ERROR: relation \"x\" does not exist;\nError while executing the query", false},
       {"ERROR: duplicate key value violates unique constraint", false},
   };
