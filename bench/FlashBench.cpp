@@ -100,7 +100,6 @@ BENCHMARK(BM_FlashChurn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TZnFlashPlayer::RegisterScheme();
   QApplication app(argc, argv);
   QString why;
   if (!TZnFlashView::Available(&why)) {

@@ -132,7 +132,7 @@ void TZnFilePlayer::Close() {
     picture_ = false;
     animation_.reset();
     still_ = QImage();
-    if (TZnVideoOutput* output = Output()) output->ShowImage(QImage());
+    if (TZnVideoOutput* output = Output(); output && !keepPicture_) output->ShowImage(QImage());
     FileName.clear();
     emit FileOpened(QString(), 0);
     State = 0;
@@ -170,9 +170,12 @@ void TZnFilePlayer::Command(int kind) {
       break;
     }
     case fcStop:
+    case fcStopKeepingPicture:
       if (State == 0) return;
       State = 2;
+      keepPicture_ = kind == fcStopKeepingPicture;
       Close();
+      keepPicture_ = false;
       break;
     case fcPauseResume:
       if (State == 3) {
@@ -188,6 +191,11 @@ void TZnFilePlayer::Command(int kind) {
     default:
       break;
   }
+}
+
+void TZnFilePlayer::ClearPicture() {
+  if (State != 1 && State != 3)
+    if (TZnVideoOutput* output = Output()) output->ShowImage(QImage());
 }
 
 void TZnFilePlayer::SetPosition(double hundredths) {

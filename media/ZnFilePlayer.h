@@ -13,7 +13,9 @@
 
 class QMovie;
 
-enum TZnFileCommand : int { fcPlay = 0, fcStop = 1, fcPauseResume = 2 };
+// fcStopKeepingPicture: stops like fcStop, but the last frame or picture
+// stays in the media area (a Flash movie is about to be drawn over it).
+enum TZnFileCommand : int { fcPlay = 0, fcStop = 1, fcPauseResume = 2, fcStopKeepingPicture = 3 };
 
 class TZnFilePlayer : public TZnMediaPlayer {
   Q_OBJECT
@@ -33,6 +35,8 @@ class TZnFilePlayer : public TZnMediaPlayer {
   // toggles between running and paused. Ignored while a command runs.
   void Command(int kind);
   void SetPosition(double hundredths);
+  // A stopped player's frame kept by fcStopKeepingPicture is cleared to black.
+  void ClearPicture();
   // In hundredths of a second; 0 when not known (and for pictures).
   double Duration() const;
   double Position() const;
@@ -57,6 +61,7 @@ class TZnFilePlayer : public TZnMediaPlayer {
   void Fail(const QString& name, const QString& reason);
 
   bool picture_ = false;
+  bool keepPicture_ = false;  // Close leaves the media area's picture
   QImage still_;
   std::unique_ptr<QMovie> animation_;  // an animated GIF's frames
   QString attempted_;               // the file last handed to a pipeline

@@ -9,15 +9,22 @@ TZnFlashPlayer::TZnFlashPlayer(QObject* parent) : QObject(parent) {}
 
 TZnFlashPlayer::~TZnFlashPlayer() = default;
 
-void TZnFlashPlayer::RegisterScheme() { TZnFlashView::RegisterScheme(); }
+void TZnFlashPlayer::EnsureView() {
+  if (view_) return;
+  view_ = new TZnFlashView(this);
+  connect(view_, &TZnFlashView::Failed, this, &TZnFlashPlayer::StatusText);
+  connect(view_, &TZnFlashView::Started, this, [this] { emit StatusText(QString()); });
+  connect(view_, &TZnFlashView::Shown, this, &TZnFlashPlayer::Shown);
+}
+
+void TZnFlashPlayer::Prepare(QWidget* host) {
+  EnsureView();
+  view_->Prepare(host);
+}
 
 void TZnFlashPlayer::PlayMovie(QWidget* host, const QString& fileName) {
   Host = host;
-  if (!view_) {
-    view_ = new TZnFlashView(this);
-    connect(view_, &TZnFlashView::Failed, this, &TZnFlashPlayer::StatusText);
-    connect(view_, &TZnFlashView::Started, this, [this] { emit StatusText(QString()); });
-  }
+  EnsureView();
   Started = true;
   view_->SetMaxPlaySeconds(MaxPlaySeconds);
   if (!view_->Play(host, fileName)) {
@@ -27,13 +34,13 @@ void TZnFlashPlayer::PlayMovie(QWidget* host, const QString& fileName) {
   }
 }
 
-void TZnFlashPlayer::StopMovie() {
-  ReleaseMovie();
+void TZnFlashPlayer::StopMovie(bool keepPicture) {
+  ReleaseMovie(keepPicture);
   Started = false;
 }
 
-void TZnFlashPlayer::ReleaseMovie() {
-  if (view_) view_->Stop();
+void TZnFlashPlayer::ReleaseMovie(bool keepPicture) {
+  if (view_) view_->Stop(keepPicture);
 }
 
 void TZnFlashPlayer::Resume() {

@@ -20,14 +20,15 @@ class TZnFlashPlayer : public QObject {
   explicit TZnFlashPlayer(QObject* parent = nullptr);
   ~TZnFlashPlayer() override;
 
-  // Before the application object exists (the web engine's rule).
-  static void RegisterScheme();
-
+  // Starts the view early, when movies are due over host soon.
+  void Prepare(QWidget* host);
   // Shows fileName over the whole of host and plays it once.
   void PlayMovie(QWidget* host, const QString& fileName);
-  void StopMovie();
+  // keepPicture: the next item is a movie too; this one's last frame stays
+  // until that one has drawn.
+  void StopMovie(bool keepPicture = false);
   // Like StopMovie, but Started stays (the bar was put aside).
-  void ReleaseMovie();
+  void ReleaseMovie(bool keepPicture = false);
   void Resume();
   bool IsPlaying() const;
   // Started and no longer playing: the movie has ended by itself.
@@ -44,7 +45,10 @@ class TZnFlashPlayer : public QObject {
 
  signals:
   void StatusText(const QString& text);
+  // The movie's first frame is on screen.
+  void Shown();
 
  private:
+  void EnsureView();
   TZnFlashView* view_ = nullptr;
 };

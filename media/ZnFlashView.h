@@ -1,25 +1,21 @@
 #pragma once
-// The web view that plays Flash movies with Ruffle. One page is loaded once
-// and kept; each movie is handed to it, so only the first movie waits for
-// the browser process to start. The page, Ruffle and the movie's folder are
-// served through the "znflash" scheme; every other request is refused.
+// Plays Flash movies through the Flash view's own process (ZnFlashHost,
+// beside the program), which draws Ruffle's page into a window of the
+// panel's: the browser's memory and its failures stay out of the panel. The
+// process starts when the first movie is due and is kept for the next ones,
+// so only the first movie waits for the browser to start.
 //
 // A movie ends when its frames have played (frame count / frame rate, as
-// read by Ruffle), when it cannot be loaded, or when the browser's render
-// process dies (the view is made anew for the next movie).
+// read by Ruffle), when it cannot be loaded, or when the view's process
+// ends (a new one starts for the next movie).
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-#include <memory>
 
+class QProcess;
 class QWidget;
-class QWindow;
-class QWebEngineView;
-class QWebEngineProfile;
-class QWebEnginePage;
-class TZnFlashSite;
 
 class TZnFlashView : public QObject {
   Q_OBJECT
@@ -28,17 +24,23 @@ class TZnFlashView : public QObject {
   explicit TZnFlashView(QObject* parent = nullptr);
   ~TZnFlashView() override;
 
-  // Before the application object exists (a rule of the web engine).
-  static void RegisterScheme();
   // <program folder>/ruffle unless ZN_RUFFLE_DIR names another.
   static QString RuffleFolder();
+  // <program folder>/ZnFlashHost.
+  static QString HostProgram();
   // Whether movies can play here; why not in reason.
   static bool Available(QString* reason = nullptr);
 
+  // Starts the view's process and takes its window in over host, so the
+  // first movie does not wait for the browser to start.
+  void Prepare(QWidget* host);
   // Shows the view over host and starts file; false (Error() says why) when
   // it cannot start.
   bool Play(QWidget* host, const QString& file);
-  void Stop();
+  // Stops the movie and hides the view; with keepPicture the movie's last
+  // frame stays on screen until the next movie has drawn over it (or Stop
+  // without it).
+  void Stop(bool keepPicture = false);
   void Resume();
   void Refresh();
   bool Loaded() const { return loaded_; }
@@ -46,40 +48,46 @@ class TZnFlashView : public QObject {
   // The longest a movie plays, whatever its header claims (600 s).
   void SetMaxPlaySeconds(int seconds);
   const QString& Error() const { return error_; }
-  // The render process and the page, for tests (0 and null when none).
-  qint64 RenderProcessId() const;
-  QWebEnginePage* Page() const;
-  // The widget the movie is drawn in (null when none).
-  QWidget* Surface() const;
+  // The view's process and the page's render process (0 when none), and a
+  // script run in the page: for tests.
+  qint64 HostProcessId() const;
+  qint64 RenderProcessId() const { return renderPid_; }
+  void RunScript(const QString& script);
+  // The movie has drawn and the view is in place.
+  bool Revealed() const { return revealed_; }
+  // The panel's widget the movie is drawn in (null when none).
+  QWidget* Surface() const { return frame_; }
 
  signals:
   // The movie's header was read and it plays.
   void Started();
+  // Its first frame is on screen.
+  void Shown();
   void Failed(const QString& text);
 
  private:
-  class TPage;
-  void EnsureView(QWidget* parent);
+  void EnsureProcess();
+  void Embed();
+  void SetHost(QWidget* host);
+  void Send(const QString& line);
   void Fit();
   void Reveal();
-  void DropView();
-  void Embed();
-  void Start();
-  void PageMessage(const QString& message);
+  void HostOutput();
+  void HostMessage(const QString& message);
+  void HostEnded();
   void Fail(const QString& text);
-  void ProcessGone(int status, int exitCode);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-  std::unique_ptr<TZnFlashSite> site_;
-  QWebEngineProfile* profile_ = nullptr;
-  QPointer<QWebEngineView> view_;
-  QPointer<QWidget> frame_;  // holds the view's window in the panel
-  QPointer<QWidget> parent_;  // of the frame
-  QPointer<QWindow> embedded_;  // the view's window the frame holds
+  QProcess* process_ = nullptr;
+  QByteArray pending_;       // the process's output short of a line's end
+  QPointer<QWidget> frame_;   // holds the view's window in the panel
+  QPointer<QWidget> parent_;  // of the frame: the host's parent
   QPointer<QWidget> host_;
-  bool pageReady_ = false;
-  int moviesOnPage_ = 0;     // since the page was last loaded
-  bool loaded_ = false;      // a movie was handed to the page
+  quint64 windowId_ = 0;      // the view's window, as the process said
+  quint64 embeddedId_ = 0;    // the one the frame holds
+  qint64 renderPid_ = 0;
+  int movie_ = 0;            // the number of the movie handed over last
+  bool loaded_ = false;      // a movie was handed over
   bool playing_ = false;     // its header arrived
   bool ended_ = false;
   QString file_;
@@ -88,6 +96,7 @@ class TZnFlashView : public QObject {
   qint64 maxPlayMs_ = 600000;
   mutable bool timedOut_ = false;  // the load limit's line was written
   bool revealed_ = false;    // the movie has drawn: the view is in place
+  bool lingering_ = false;   // a stopped movie's last frame stays in place
   QTimer revealTimer_;
   QElapsedTimer clock_;      // from the hand-over, then from the header
 };

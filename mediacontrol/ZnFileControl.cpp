@@ -1,5 +1,7 @@
 #include "mediacontrol/ZnFileControl.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 
 #include "clinicdb/ZnData.h"
@@ -55,6 +57,11 @@ void TZnFileControl::CreatePlayers() {
   FlashPlayer = new TZnFlashPlayer(this);
   if (Config) FlashPlayer->MaxPlaySeconds = Config->FlashMaxSeconds;
   connect(FlashPlayer, &TZnFlashPlayer::StatusText, this, &TZnFileControl::PlayerStatus);
+  // Under a movie on screen the last item's frame is no longer needed: what
+  // shows when the movie ends is black, not that frame.
+  connect(FlashPlayer, &TZnFlashPlayer::Shown, this, [this] {
+    if (FilePlayer) FilePlayer->ClearPicture();
+  });
   SetVolumeLevel(Config ? Config->Data().GetPanelOptionNumberOr(VolumeOption(), 0) : 0);
 }
 
@@ -108,12 +115,13 @@ bool TZnFileControl::Start(const QString& path) {
 void TZnFileControl::PlayCurrent() {
   QStringList* list = Playlist();
   if (!list || FileIndex < 0 || FileIndex >= list->size()) return;
-  StopCurrent();
-  SingleFile = false;
   const QString item = (*list)[FileIndex];
   const QString title = TitleOf(item);
   // The playlist keeps the video that stands in for a Flash movie.
-  CurrentFile = Substituted(item);
+  const QString next = Substituted(item);
+  StopCurrent(next);
+  SingleFile = false;
+  CurrentFile = next;
   (*list)[FileIndex] = CurrentFile;
   if (!Start(CurrentFile)) {
     SkipFailed();
@@ -155,6 +163,9 @@ void TZnFileControl::SkipFailed() {
       emit StatusChanged(text);
     }
     failedInRow_ = 0;
+    // No item's last frame stays on while nothing plays.
+    if (FilePlayer) FilePlayer->ClearPicture();
+    if (FlashPlayer) FlashPlayer->StopMovie();
     // An unattended screen does not stay black: a share that comes back
     // plays again without anybody touching the panel.
     QTimer::singleShot(kRetryMs, this, [this, ticket = ++advance_] {
@@ -169,20 +180,22 @@ void TZnFileControl::SkipFailed() {
   });
 }
 
-void TZnFileControl::StopCurrent() {
+void TZnFileControl::StopCurrent(const QString& next) {
   ++advance_;
+  // A movie comes next: what is on screen stays until it has drawn, so the
+  // change shows no black in between.
+  const bool keepPicture = IsFlash(next);
   if (IsFlash(CurrentFile)) {
     TickTimer.stop();
-    if (FlashPlayer) FlashPlayer->StopMovie();
+    if (FlashPlayer) FlashPlayer->StopMovie(keepPicture);
     return;
   }
-  if (FilePlayer) FilePlayer->Command(fcStop);
+  if (FilePlayer) FilePlayer->Command(keepPicture ? fcStopKeepingPicture : fcStop);
 }
 
 void TZnFileControl::PlayPrevious() {
   const QStringList* list = Playlist();
   if (!list || FileIndex <= 0 || FileIndex >= list->size()) return;
-  StopCurrent();
   --FileIndex;
   PlayCurrent();
 }
@@ -196,17 +209,18 @@ void TZnFileControl::PlayNext() {
       failedInRow_ = 0;
       return;
     }
-    StopCurrent();
     FileIndex = 0;
     skippedThisPass_ = 0;
   } else {
-    StopCurrent();
     ++FileIndex;
   }
   PlayCurrent();
 }
 
 void TZnFileControl::PlayFromStart() {
+  // A list holding a movie has the movie's view ready before it is due.
+  if (const QStringList* list = Playlist(); FlashPlayer && list && std::any_of(list->begin(), list->end(), IsFlash))
+    FlashPlayer->Prepare(VideoOwner);
   FileIndex = 0;
   skippedThisPass_ = 0;
   PlayCurrent();

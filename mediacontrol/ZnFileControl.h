@@ -30,7 +30,9 @@ class TZnFileControl : public TZnMediaControl {
 
   // The playlist item at FileIndex.
   void PlayCurrent();
-  void StopCurrent();
+  // Stops the item on screen; when next is a Flash movie, its picture stays
+  // until the movie has drawn over it.
+  void StopCurrent(const QString& next = QString());
   void PlayPrevious();
   // The next item; after the last one the first again only with RepeatPlay.
   void PlayNext();

@@ -9,7 +9,6 @@
 #include "clinicdb/TsQuery.h"
 #include "clinicdb/WebService.h"
 #include "clinicdb/ZnData.h"
-#include "media/ZnFlashPlayer.h"
 #include "panel/PanelHealth.h"
 #include "panel/PanelState.h"
 #include "panel/WQMain.h"
@@ -101,7 +100,6 @@ int RunHoldingInstance(TSingleInstance& instance) {
 int RunPanel(int argc, char** argv) {
   DateFormats::Set(QStringLiteral("yyyy-MM-dd"), QStringLiteral("hh:mm:ss"));
   UiLanguage::Use();
-  TZnFlashPlayer::RegisterScheme();
   TZnApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kPanelTitle));
   QApplication::setQuitOnLastWindowClosed(true);

@@ -15,7 +15,6 @@
 #include "configtool/data/ZnToolData.h"
 #include "configtool/widgets/ToolMessages.h"
 #include "configtool/widgets/frmImagePool.h"
-#include "media/ZnFlashPlayer.h"
 #include "platform/DateTime.h"
 #include "platform/ErrorBoundary.h"
 #include "platform/ErrorBox.h"
@@ -154,10 +153,6 @@ int RunConfigTool(int argc, char** argv) {
   // sibling as well: those would be see-through native windows, which this
   // X server shows black where they are not drawn.
   QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-  // The preview's Flash movies are served through a scheme of their own,
-  // which the web engine accepts only when told before the application
-  // object exists (as the panel does).
-  TZnFlashPlayer::RegisterScheme();
   TZnApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kToolTitle));
   QApplication::setQuitOnLastWindowClosed(true);

@@ -1,20 +1,21 @@
-// The Flash player with Ruffle in the web view, on movies written by the
-// test: what it shows, when it ends, and that it never holds up a playlist.
+// The Flash player with Ruffle in the view's own process, on movies written
+// by the test: what the screen shows, when a movie ends, and that neither a
+// bad movie nor a dead process holds up a playlist.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTcpServer>
 #include <QTest>
-#include <QWebEnginePage>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include "TestMedia.h"
 #include "TestWait.h"
-#include "media/FlashSite.h"
 #include "media/ZnFlashPlayer.h"
 #include "media/ZnFlashView.h"
 #include "tools/swf/SwfWriter.h"
@@ -42,6 +43,7 @@ class FlashPlayerTest : public testing::Test {
   void SetUp() override {
     QString why;
     if (!TZnFlashView::Available(&why)) GTEST_SKIP() << qPrintable(why);
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "no Xvfb: install it (scripts/setup)";
     host_.resize(400, 300);
     host_.show();
   }
@@ -54,7 +56,11 @@ class FlashPlayerTest : public testing::Test {
     EXPECT_TRUE(WriteSwf(path, movie));
     return path;
   }
-  QColor Centre() { return TestMedia::SeenAtCentre(host_, player_.View() ? player_.View()->Surface() : nullptr); }
+  // What the X server shows at the host's centre, whichever process drew it.
+  QColor Centre() {
+    const QPoint at = host_.mapToGlobal(host_.rect().center());
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+  }
 
   QTemporaryDir dir_;
   THost host_;
@@ -131,19 +137,30 @@ TEST_F(FlashPlayerTest, ClicksOnTheMovieReachTheHost) {
   EXPECT_TRUE(player_.IsPlaying());
 }
 
-TEST_F(FlashPlayerTest, ADeadBrowserProcessEndsTheMovieAndTheNextOneGetsANewView) {
-  player_.PlayMovie(&host_, Movie("red.swf", Qt::red, 600));
-  ASSERT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::red) && player_.View()->RenderProcessId() > 0; }, 30000));
-  QString status;
-  QObject::connect(&player_, &TZnFlashPlayer::StatusText, [&](const QString& text) { status = text; });
-  ASSERT_EQ(::kill(pid_t(player_.View()->RenderProcessId()), SIGKILL), 0);
-  ASSERT_TRUE(WaitUntil([&] { return player_.Finished(); }, 10000));
-  EXPECT_FALSE(status.isEmpty());
+// The page's render process or the view's whole process killed: the movie
+// ends with a status, the panel goes on, and the next movie plays in a new
+// process.
+TEST_F(FlashPlayerTest, ADeadViewProcessEndsTheMovieAndTheNextOnePlays) {
+  for (const bool wholeProcess : {false, true}) {
+    SCOPED_TRACE(wholeProcess ? "view process" : "render process");
+    player_.PlayMovie(&host_, Movie("red.swf", Qt::red, 600));
+    ASSERT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::red) && player_.View()->RenderProcessId() > 0; }, 30000))
+        << qPrintable(Centre().name());
+    QString status;
+    const auto connection = QObject::connect(&player_, &TZnFlashPlayer::StatusText, [&](const QString& text) { status = text; });
+    const qint64 victim = wholeProcess ? player_.View()->HostProcessId() : player_.View()->RenderProcessId();
+    ASSERT_EQ(::kill(pid_t(victim), SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return player_.Finished(); }, 10000));
+    QObject::disconnect(connection);
+    EXPECT_FALSE(status.isEmpty());
 
-  player_.StopMovie();
-  player_.PlayMovie(&host_, Movie("blue.swf", Qt::blue, 600));
-  EXPECT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::blue); }, 30000)) << qPrintable(Centre().name());
-  EXPECT_FALSE(player_.Finished());
+    player_.StopMovie();
+    player_.PlayMovie(&host_, Movie("blue.swf", Qt::blue, 600));
+    EXPECT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::blue); }, 30000)) << qPrintable(Centre().name());
+    EXPECT_FALSE(player_.Finished());
+    EXPECT_NE(player_.View()->HostProcessId(), victim);
+    player_.StopMovie();
+  }
 }
 
 TEST_F(FlashPlayerTest, ThePageReachesNoNetwork) {
@@ -157,17 +174,11 @@ TEST_F(FlashPlayerTest, ThePageReachesNoNetwork) {
   player_.PlayMovie(&host_, Movie("red.swf", Qt::red, 600));
   ASSERT_TRUE(WaitUntil([&] { return Near(Centre(), Qt::red); }, 30000));
   const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
-  player_.View()->Page()->runJavaScript(
+  player_.View()->RunScript(
       QStringLiteral("fetch('%1a').catch(() => {}); new Image().src = '%1b'; "
                      "const x = new XMLHttpRequest(); x.open('GET', '%1c'); x.send();")
           .arg(url));
-  // And the movie folder's neighbours stay out of reach.
-  bool done = false;
-  QString answer;
-  player_.View()->Page()->runJavaScript(
-      QStringLiteral("fetch('movie/../../../etc/hostname').then(r => r.status + ' ' + r.ok, e => 'refused')"),
-      [&](const QVariant&) { done = true; });
   WaitUntil([&] { return connections > 0; }, 2000);
   EXPECT_EQ(connections, 0);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(player_.IsPlaying());
 }

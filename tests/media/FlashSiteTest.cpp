@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "media/FlashSite.h"
+#include "flashhost/FlashSite.h"
 
 namespace {
 

@@ -76,7 +76,7 @@ class LivePanelTest : public testing::Test {
     QDir().mkpath(own + "/ContentsUpdate");
     if (!QFile::exists(own + "/ZnPanel")) {
       EXPECT_TRUE(QFile::copy(ZN_PANEL_BINARY, own + "/ZnPanel"));
-      for (const char* sub : {"skin", "adv", "Wave", "KOVA", "ruffle"}) QFile::link(bin + "/" + sub, own + "/" + sub);
+      for (const char* sub : {"skin", "adv", "Wave", "KOVA", "ruffle", "ZnFlashHost"}) QFile::link(bin + "/" + sub, own + "/" + sub);
       QFile updater(own + "/ContentsUpdate/ZnContentsUpdate");
       EXPECT_TRUE(updater.open(QIODevice::WriteOnly));
       updater.write("#!/bin/sh\nexit 0\n");

@@ -350,3 +350,32 @@ TEST_F(MediaFaultTest, TheMediaAreaKeepsPlayingAcrossScreenRefreshes) {
 }
 
 }  // namespace
+
+// From a picture into a movie and from one movie into the next the media
+// area never goes black: what was on screen stays until the movie has drawn
+// its first frame over it (the first movie of the run included).
+TEST_F(MediaFaultTest, ChangesIntoAndBetweenFlashMoviesShowNoBlack) {
+  if (!TestMedia::Available()) GTEST_SKIP() << "no ffmpeg (scripts/setup)";
+  ASSERT_TRUE(media_.Picture("blue.png", "blue") && media_.Flash("magenta.swf", "magenta", 2) &&
+              media_.Flash("cyan.swf", "cyan", 2) && media_.Picture("lime.png", "lime"));
+  SetPlaylist({media_.Path("blue.png"), media_.Path("magenta.swf"), media_.Path("cyan.swf"), media_.Path("lime.png")});
+  auto server = StartMessageServer();
+  auto panel = StartPanel(*server);
+  ASSERT_TRUE(MediaShows(Qt::blue)) << panel->Output().toStdString();
+  QElapsedTimer t;
+  t.start();
+  int shots = 0;
+  bool magenta = false, cyan = false;
+  QStringList black;
+  while (!cyan && t.elapsed() < 30000) {
+    const QImage screen = Screenshot();
+    if (screen.isNull()) continue;
+    ++shots;
+    magenta = magenta || ColourShare(screen, Qt::magenta) > 0.3;
+    cyan = ColourShare(screen, Qt::cyan) > 0.3;
+    if (ColourShare(screen, Qt::black) > 0.3)
+      black << QStringLiteral("shot %1 at %2 ms%3").arg(shots).arg(t.elapsed()).arg(magenta ? " (after magenta)" : "");
+  }
+  EXPECT_TRUE(magenta && cyan) << shots << " shots\n" << panel->Output().toStdString();
+  EXPECT_TRUE(black.isEmpty()) << qPrintable(black.join('\n')) << " of " << shots << " shots";
+}

@@ -1,4 +1,4 @@
-#include "media/FlashSite.h"
+#include "flashhost/FlashSite.h"
 
 #include <QDir>
 #include <QFileInfo>
