@@ -460,7 +460,11 @@ void TChaos::Sleep(int ms) {
   while (t.elapsed() < ms && !g_stop) {
     Pump();
     if (!PanelAlive()) return;
-    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(25, ms - t.elapsed() + 1)));
+    // What is left may be gone by now (a panel restarted in between): never
+    // a negative time, which as unsigned would sleep for ever.
+    const qint64 rest = ms - t.elapsed();
+    if (rest <= 0) return;
+    QThread::msleep(static_cast<unsigned long>(std::min<qint64>(25, rest)));
   }
 }
 
@@ -587,7 +591,7 @@ QString TChaos::PanelBinary() {
   if (!QFile::exists(own + QStringLiteral("/ZnPanel"))) {
     QDir().mkpath(own + QStringLiteral("/ContentsUpdate"));
     QFile::copy(QStringLiteral(ZN_PANEL_BINARY), own + QStringLiteral("/ZnPanel"));
-    for (const char* sub : {"skin", "adv", "Wave", "KOVA", "ruffle", "libNorvel.Framework.Media.so"})
+    for (const char* sub : {"skin", "adv", "Wave", "KOVA", "ruffle", "ZnFlashHost", "libNorvel.Framework.Media.so"})
       QFile::link(bin + QLatin1Char('/') + QLatin1String(sub), own + QLatin1Char('/') + QLatin1String(sub));
     QFile updater(own + QStringLiteral("/ContentsUpdate/ZnContentsUpdate"));
     if (updater.open(QIODevice::WriteOnly)) updater.write("#!/bin/sh\nexit 0\n");
