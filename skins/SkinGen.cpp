@@ -15,6 +15,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSaveFile>
 #include <QStringList>
 
 #include <cstdio>
@@ -49,7 +50,13 @@ bool WriteAll(const Skin& skin, const QString& outDir) {
     QDir().mkpath(QFileInfo(file).absolutePath());
     // RGB888 makes Qt write a plain 24-bit BMP; the controller's pictures are JPEG.
     const bool jpeg = path.endsWith(QLatin1String(".jpg"));
-    if (!img.convertToFormat(QImage::Format_RGB888).save(file, jpeg ? "JPG" : "BMP", jpeg ? 95 : -1)) {
+    // Written beside and renamed over the old picture: the build draws the
+    // skin again while panels of a test or benchmark run may be reading it,
+    // and none of them must find half a picture.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) ||
+        !img.convertToFormat(QImage::Format_RGB888).save(&out, jpeg ? "JPG" : "BMP", jpeg ? 95 : -1) ||
+        !out.commit()) {
       std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(file));
       ok = false;
     }
