@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "ChaosBench.h"
@@ -426,6 +427,20 @@ int TChaos::Run() {
 }  // namespace chaos
 
 int main(int argc, char** argv) {
+  // The run takes its options from the environment; --help only says which
+  // (any other argument is ignored, as before).
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs("usage: bench_chaos   (options from the environment)\n"
+                 "  ZN_CHAOS_SECONDS  length of the run (default 1800)\n"
+                 "  ZN_CHAOS_SEED     the generator's seed (default: from the clock)\n"
+                 "  ZN_CHAOS_KEEP     1: keep the work folder (logs, cores) also after a clean run\n"
+                 "Starts the panel on an X server of its own with a PostgreSQL server, znmsgd and kovaweb\n"
+                 "of its own, injects faults at random and checks what a viewer sees after each; exit\n"
+                 "status 0 only when all of them recovered.\n",
+                 stdout);
+      return 0;
+    }
   QCoreApplication app(argc, argv);
   std::signal(SIGINT, [](int) { chaos::g_stop = true; });
   std::signal(SIGTERM, [](int) { chaos::g_stop = true; });
