@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPalette>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -19,6 +21,11 @@
 #include <QWindow>
 
 #include "flashhost/FlashSite.h"
+
+#ifdef ZN_FLASH_WITH_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -101,14 +108,15 @@ function znPlay(url, n) {
     if (current !== player) return;
     const m = current.ruffle().metadata;
     report("meta " + n + " " + m.numFrames + " " + m.frameRate);
-    // Ruffle draws on the next animation frame: then it takes the stopped
-    // movie's place, and the frame after that is on screen.
-    requestAnimationFrame(() => requestAnimationFrame(() => {
+    // Ruffle draws on the next animation frames (the first may still be its
+    // own white): then it takes the stopped movie's place, and the frame
+    // after that is on screen.
+    requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => {
       if (current !== player) return;
       current.style.opacity = "1";
       if (shown) { shown.remove(); shown = null; }
       requestAnimationFrame(() => { if (current === player) report("drawn " + n); });
-    }));
+    })));
   });
   document.body.appendChild(current);
   znWatch(current, n);
@@ -261,6 +269,16 @@ void TZnFlashHost::SayWindow() {
   if (id == said_) return;
   said_ = id;
   if (QWindow* window = view_->windowHandle()) window->setFlag(Qt::WindowTransparentForInput);
+#ifdef ZN_FLASH_WITH_XCB
+  // Where the page has not drawn yet (as the panel moves the window into
+  // sight) the X server leaves what was on screen, instead of filling the
+  // window with its background (white) until the page draws again.
+  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;
+    xcb_change_window_attributes(x11->connection(), xcb_window_t(id), XCB_CW_BACK_PIXMAP, &none);
+    xcb_flush(x11->connection());
+  }
+#endif
   emit Say(QStringLiteral("window %1").arg(id));
 }
 
@@ -302,9 +320,31 @@ void TZnFlashHost::Start() {
 void TZnFlashHost::PageMessage(const QString& message) {
   // Words about a movie that is no longer due are dropped by the panel,
   // which knows the movie's number.
-  if (message.startsWith(QLatin1String("meta ")) || message.startsWith(QLatin1String("drawn ")) ||
-      message.startsWith(QLatin1String("error ")))
+  if (message.startsWith(QLatin1String("drawn ")))
+    SayWhenShown(message.simplified());
+  else if (message.startsWith(QLatin1String("meta ")) || message.startsWith(QLatin1String("error ")))
     emit Say(message.simplified());
+}
+
+void TZnFlashHost::SayWhenShown(const QString& line) {
+  // The page has drawn into the view's surface; the window holds that frame
+  // once the surface has been swapped twice more (a busy PC takes longer
+  // than any fixed wait). Said anyway after half a second.
+  QQuickWindow* surface = nullptr;
+  for (QQuickWidget* widget : view_->findChildren<QQuickWidget*>())
+    if ((surface = widget->quickWindow())) break;
+  if (!surface) {
+    emit Say(line);
+    return;
+  }
+  auto* pending = new QObject(this);
+  auto swaps = std::make_shared<int>(0);
+  const auto say = [this, line, pending] {
+    emit Say(line);
+    pending->deleteLater();
+  };
+  connect(surface, &QQuickWindow::frameSwapped, pending, [swaps, say] { if (++*swaps == 2) say(); }, Qt::QueuedConnection);
+  QTimer::singleShot(500, pending, say);
 }
 
 bool TZnFlashHost::eventFilter(QObject* watched, QEvent* event) {

@@ -54,6 +54,7 @@ class TZnFlashHost : public QObject {
   void SayWindow();
   void Start();
   void PageMessage(const QString& message);
+  void SayWhenShown(const QString& line);
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   std::unique_ptr<TZnFlashSite> site_;

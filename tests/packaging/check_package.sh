@@ -56,6 +56,11 @@ has "$app/skin/media/1000.jpg"
 has "$app/adv/banner_back.bmp"
 has "$app/Wave/start.wav"
 [[ -f $build/bin/ruffle/ruffle.js ]] && has "$app/ruffle/ruffle.js"
+# The Flash view's program, where the build has the web engine.
+if [[ -x $build/bin/ZnFlashHost ]]; then
+  has "$app/ZnFlashHost"
+  grep -Eq "^-rwxr-xr-x root/root .* $app/ZnFlashHost\$" "$tmp/list" || fail "$app/ZnFlashHost is not an executable owned by root"
+fi
 has ./usr/share/applications/znpanel.desktop
 has ./usr/share/applications/kovaconfig.desktop
 has ./etc/xdg/autostart/znpanel.desktop
