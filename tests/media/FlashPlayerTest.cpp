@@ -61,6 +61,11 @@ class FlashPlayerTest : public testing::Test {
     const QPoint at = host_.mapToGlobal(host_.rect().center());
     return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
   }
+  // The same at a point given as fractions of the host's width and height.
+  QColor SeenAt(double fx, double fy) {
+    const QPoint at = host_.mapToGlobal(QPoint(int(host_.width() * fx), int(host_.height() * fy)));
+    return QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 1, 1).toImage().pixelColor(0, 0);
+  }
 
   QTemporaryDir dir_;
   THost host_;
@@ -181,4 +186,49 @@ TEST_F(FlashPlayerTest, ThePageReachesNoNetwork) {
   WaitUntil([&] { return connections > 0; }, 2000);
   EXPECT_EQ(connections, 0);
   EXPECT_TRUE(player_.IsPlaying());
+}
+
+TEST_F(FlashPlayerTest, ShapesOfAMovieMoveAndChangeColourOnTheScreen) {
+  // A blue stage with an ellipse half its width that travels from the left
+  // half to the right half over ten seconds, turning from red to yellow, and
+  // a see-through white square in the top left corner, which the ellipse
+  // never reaches. The host has the stage's proportions, so fractions of the
+  // host are fractions of the stage.
+  TSwfMovie movie;
+  movie.Width = 320;
+  movie.Height = 240;
+  movie.Background = Qt::blue;
+  movie.Frames = 120;
+  TSwfShape ball;
+  ball.Kind = TSwfShape::Ellipse;
+  ball.Colour = Qt::red;
+  ball.EndColour = Qt::yellow;
+  ball.Start = QRectF(0, 0, 160, 240);
+  ball.End = QRectF(160, 0, 160, 240);
+  TSwfShape corner;
+  corner.Colour = QColor(255, 255, 255, 128);
+  corner.Start = QRectF(0, 0, 24, 24);
+  movie.Shapes = {ball, corner};
+  const QString path = dir_.filePath("moving.swf");
+  ASSERT_TRUE(WriteSwf(path, movie));
+  player_.PlayMovie(&host_, path);
+  player_.Resume();
+
+  auto ballAt = [](const QColor& c, bool yellow) {
+    return c.red() > 200 && c.blue() < 80 && (yellow ? c.green() > 160 : c.green() < 110);
+  };
+  auto stage = [](const QColor& c) { return Near(c, Qt::blue); };
+  auto seen = [&] {
+    return std::string(qPrintable(QStringLiteral("left %1, right %2, corner %3, left edge %4")
+                                      .arg(SeenAt(0.25, 0.5).name(), SeenAt(0.75, 0.5).name(),
+                                           SeenAt(0.04, 0.04).name(), SeenAt(0.03, 0.2).name())));
+  };
+  // First the red ball on the left, the right half the stage; the square
+  // lets the stage through; the stage shows beside the ball's curve.
+  ASSERT_TRUE(WaitUntil([&] { return ballAt(SeenAt(0.25, 0.5), false) && stage(SeenAt(0.75, 0.5)); }, 30000)) << seen();
+  EXPECT_TRUE(Near(SeenAt(0.04, 0.04), QColor(128, 128, 255))) << seen();
+  EXPECT_TRUE(stage(SeenAt(0.03, 0.2))) << seen();
+  // Then the yellow ball on the right, the left half the stage again.
+  EXPECT_TRUE(WaitUntil([&] { return ballAt(SeenAt(0.75, 0.5), true) && stage(SeenAt(0.25, 0.5)); }, 15000)) << seen();
+  EXPECT_TRUE(Near(SeenAt(0.04, 0.04), QColor(128, 128, 255))) << seen();
 }
