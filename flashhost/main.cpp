@@ -8,6 +8,7 @@
 #include <exception>
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <unistd.h>
 
@@ -43,6 +44,9 @@ int main(int argc, char** argv) {
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   TZnFlashHost::RegisterScheme();
   THostApplication app(argc, argv);
+  // The web engine's description of its graphics set-up, twenty lines at
+  // every start, stays out of the panel's log.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
   QApplication::setQuitOnLastWindowClosed(false);
   const QString ruffle = Argument(QApplication::arguments(), QStringLiteral("--ruffle"));
   if (ruffle.isEmpty()) {
