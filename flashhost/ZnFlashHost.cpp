@@ -273,7 +273,9 @@ void TZnFlashHost::SayWindow() {
   // Where the page has not drawn yet (as the panel moves the window into
   // sight) the X server leaves what was on screen, instead of filling the
   // window with its background (white) until the page draws again.
-  if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  // The offscreen platform answers for X too, without a connection.
+  if (x11 && x11->connection() && QGuiApplication::platformName() == QLatin1String("xcb")) {
     const uint32_t none = XCB_BACK_PIXMAP_NONE;
     xcb_change_window_attributes(x11->connection(), xcb_window_t(id), XCB_CW_BACK_PIXMAP, &none);
     xcb_flush(x11->connection());
