@@ -84,14 +84,18 @@ bool Differs(const std::vector<QRgb>& a, const std::vector<QRgb>& b) {
 // The waiting lists' text: names and times are drawn in black or dark
 // colours on the white of a room's list; the frames, headers and the
 // background of the skin are lighter. Counts such pixels (every second one).
+// Pixels of writing on the lists' light background: dark ones, or the
+// strong colours of the kinds of wait (small coloured names have few dark
+// pixels).
 int TextPixels(const QImage& image, const QRect& area) {
-  int dark = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 2)
-    for (int x = area.left(); x <= area.right(); x += 2) {
+  int text = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
       const QRgb p = image.pixel(x, y);
-      if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 90) ++dark;
+      const int high = std::max({qRed(p), qGreen(p), qBlue(p)}), low = std::min({qRed(p), qGreen(p), qBlue(p)});
+      if (high < 90 || (high - low > 100 && low < 120)) ++text;
     }
-  return dark;
+  return text;
 }
 
 // What the middle of the media area shows: the content channel's movie is
