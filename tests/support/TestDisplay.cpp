@@ -1,5 +1,7 @@
 #include "TestDisplay.h"
 
+#include <cstring>
+
 #include <QStandardPaths>
 #include <QThread>
 
@@ -33,4 +35,15 @@ TestDisplay::~TestDisplay() {
     xvfb_.terminate();
     if (!xvfb_.waitForFinished(5000)) xvfb_.kill();
   }
+}
+
+std::unique_ptr<TestDisplay> UseOwnDisplay(int argc, char** argv, int width, int height) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return nullptr;
+  auto display = std::make_unique<TestDisplay>(width, height);
+  if (display->Available()) {
+    qputenv("DISPLAY", display->Display().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
+  return display;
 }
