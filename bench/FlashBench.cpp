@@ -3,8 +3,9 @@
 //  - cold: the first movie of the process (the web engine and its render
 //    process start, the page and Ruffle load);
 //  - warm: later movies in the kept view, median and worst of 50;
-//  - churn: 1000 movie changes; resident memory of the panel's process and
-//    of the browser's render process after 100, 500 and 1000.
+//  - churn: 1000 movie changes; resident memory of the panel's process, of
+//    the Flash view's process and of its render process after 100, 500 and
+//    1000.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +35,11 @@ double ResidentMb(const QString& pid = QStringLiteral("self")) {
 
 double RenderProcessMb() {
   const qint64 pid = player->View() ? player->View()->RenderProcessId() : 0;
+  return pid > 0 ? ResidentMb(QString::number(pid)) : 0;
+}
+
+double ViewProcessMb() {
+  const qint64 pid = player->View() ? player->View()->HostProcessId() : 0;
   return pid > 0 ? ResidentMb(QString::number(pid)) : 0;
 }
 
@@ -89,6 +95,7 @@ void BM_FlashChurn(benchmark::State& state) {
       if (i == 100 || i == 500 || i == 1000) {
         state.counters[QStringLiteral("rss_mb_%1").arg(i).toStdString()] = ResidentMb();
         state.counters[QStringLiteral("render_rss_mb_%1").arg(i).toStdString()] = RenderProcessMb();
+        state.counters[QStringLiteral("view_rss_mb_%1").arg(i).toStdString()] = ViewProcessMb();
       }
     }
   }
