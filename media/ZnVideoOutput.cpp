@@ -55,19 +55,33 @@ GstElement* TZnVideoOutput::MakeSink(TZnPipeline& pipeline, bool keepAspect) {
   }
   // Frames are scaled to this window's size by GStreamer on its streaming
   // thread (before the colour conversion, while they are still small) and
-  // painted here as they are.
+  // painted here as they are. A letter box is scaled and converted in one
+  // pass where GStreamer has the element for it: its bars are then drawn in
+  // the painted format, black, where scaling in the source's format gives a
+  // full-range source (MJPEG) grey bars of studio black. The one pass costs
+  // about a third more, so it is kept to the letter box.
   GstElement* appsink = gst_element_factory_make("appsink", nullptr);
-  GstElement* scaler = gst_element_factory_make("videoscale", nullptr);
   GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
-  GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-  if (!appsink || !scaler || !filter || !convert) {
+  GstElement* scaler = keepAspect ? gst_element_factory_make("videoconvertscale", nullptr) : nullptr;
+  const bool onePass = scaler != nullptr;
+  GstElement* convert = nullptr;
+  if (!onePass) {
+    scaler = gst_element_factory_make("videoscale", nullptr);
+    convert = gst_element_factory_make("videoconvert", nullptr);
+  }
+  if (!appsink || !scaler || !filter || (!onePass && !convert)) {
     for (GstElement* e : {appsink, scaler, filter, convert})
       if (e) gst_object_unref(gst_object_ref_sink(e));
     return nullptr;
   }
   GstElement* bin = gst_bin_new(nullptr);
-  gst_bin_add_many(GST_BIN(bin), scaler, filter, convert, appsink, nullptr);
-  gst_element_link_many(scaler, filter, convert, appsink, nullptr);
+  gst_bin_add_many(GST_BIN(bin), scaler, filter, appsink, nullptr);
+  if (!onePass) {
+    gst_bin_add(GST_BIN(bin), convert);
+    gst_element_link_many(scaler, filter, convert, appsink, nullptr);
+  } else {
+    gst_element_link_many(scaler, filter, appsink, nullptr);
+  }
   GstPad* target = gst_element_get_static_pad(scaler, "sink");
   gst_element_add_pad(bin, gst_ghost_pad_new("sink", target));
   gst_object_unref(target);

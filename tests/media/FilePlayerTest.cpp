@@ -241,3 +241,25 @@ TEST_F(FilePlayerTest, VideoIsPlacedPerAspectModeAndFollowsTheOwner) {
   player_.SetAspectMode(amCrop);
   EXPECT_EQ(player_.GetVideoPosition(), QRect(0, -100, 800, 600));
 }
+
+// A letter-boxed video's bars are black, also for a full-range source
+// (MJPEG, as cameras and old clinic clips are): not the studio-range black
+// (16, 16, 16) of the source's own format.
+TEST_F(FilePlayerTest, LetterBoxBarsAreBlackWhateverTheSourcesRange) {
+  ASSERT_TRUE(media->Clip("red-mjpeg.avi", "red", 2, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-c:a", "pcm_s16le"}));
+  for (const char* name : {"red-mjpeg.avi", "red.mp4"}) {
+    SCOPED_TRACE(name);
+    owner_.resize(1000, 480);
+    player_.SetAspectMode(amLetterBox);
+    Play(name);
+    const TZnVideoOutput* output = player_.Output();
+    ASSERT_TRUE(WaitUntil([&] { return ShowsColour(output, Qt::red); }, 10000));
+    const QImage& image = output->CurrentImage();
+    ASSERT_GT(image.width(), 400);
+    for (const QPoint at : {QPoint(3, image.height() / 2), QPoint(image.width() - 4, image.height() / 2)}) {
+      const QColor c = image.pixelColor(at);
+      EXPECT_LE(std::max({c.red(), c.green(), c.blue()}), 4) << c.name().toStdString() << " at " << at.x();
+    }
+    player_.Command(fcStop);
+  }
+}
