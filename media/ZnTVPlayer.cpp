@@ -21,6 +21,16 @@
 
 namespace {
 
+// The test card's picture: a pattern of the test source and its colour.
+struct TTestPicture {
+  int Pattern;
+  guint Colour;
+};
+
+void SetTestPicture(GstElement* source, const TTestPicture& picture) {
+  g_object_set(source, "pattern", picture.Pattern, "foreground-color", picture.Colour, nullptr);
+}
+
 // How long a capture may take to deliver its first frame before its start
 // counts as failed.
 constexpr int kStartMs = 5000;
@@ -435,7 +445,29 @@ void TZnTVPlayer::UpdateSimulatedPicture() {
   if (!device_ || !source_) return;
   const TZnSimulatedPicture picture = device_->SimulatedPicture();
   if (picture.Pattern < 0) return;
-  g_object_set(source_, "pattern", picture.Pattern, "foreground-color", static_cast<guint>(picture.Colour), nullptr);
+  const TTestPicture wanted{picture.Pattern, static_cast<guint>(picture.Colour)};
+  GstState state = GST_STATE_NULL;
+  gst_element_get_state(source_, &state, nullptr, 0);
+  if (state != GST_STATE_PLAYING) {
+    SetTestPicture(source_, wanted);
+    return;
+  }
+  // While it runs, the test card's source takes a new pattern on its own
+  // streaming thread, between two frames: set from here, the change races
+  // with the frame being drawn from its cached pattern (and fails the stream).
+  GstPad* pad = gst_element_get_static_pad(source_, "src");
+  if (!pad) return;
+  gst_pad_add_probe(
+      pad, GST_PAD_PROBE_TYPE_BUFFER,
+      [](GstPad* probed, GstPadProbeInfo*, gpointer data) {
+        if (GstElement* source = gst_pad_get_parent_element(probed)) {
+          SetTestPicture(source, *static_cast<const TTestPicture*>(data));
+          gst_object_unref(source);
+        }
+        return GST_PAD_PROBE_REMOVE;
+      },
+      new TTestPicture(wanted), [](gpointer data) { delete static_cast<TTestPicture*>(data); });
+  gst_object_unref(pad);
 }
 
 bool TZnTVPlayer::StartCapture() {
