@@ -211,6 +211,10 @@ TZnFlashHost::TZnFlashHost(const QString& ruffleFolder, QObject* parent) : QObje
   // The browser's own notes (software GL refusing WebGL, for every movie)
   // would fill the panel's log; what matters is said by this program.
   if (!flags.contains("--log-level")) flags += " --log-level=3";
+  // Ruffle draws on a 2D canvas (WebGL is refused on software GL): the
+  // browser's software path draws it without a GL context of its own, and
+  // the view's process is some 50 MB smaller.
+  if (!flags.contains("gpu")) flags += " --disable-gpu";
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
   site_ = std::make_unique<TZnFlashSite>(ruffleFolder, QString());

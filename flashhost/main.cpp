@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   // A panel killed outright takes its view along.
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   TZnFlashHost::RegisterScheme();
+  // The view is put on screen by Qt Quick's software renderer, with the
+  // browser's software output: no OpenGL in this process either.
+  if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
   THostApplication app(argc, argv);
   // The web engine's description of its graphics set-up, twenty lines at
   // every start, stays out of the panel's log.
