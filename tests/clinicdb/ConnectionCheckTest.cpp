@@ -32,7 +32,8 @@ TEST(ConnectionCheck, SucceedsAndStartsServerInfoTool) {
   EXPECT_TRUE(ShownMessages().isEmpty());
   // The check's own query object took the connection down with it.
   EXPECT_EQ(TtsQuery::LiveCount(), 0);
-  for (int i = 0; i < 100 && !QFile::exists(record); ++i) QThread::msleep(50);
+  // The file exists as soon as the shell opens it, before it holds the text.
+  for (int i = 0; i < 100 && ReadText(record).isEmpty(); ++i) QThread::msleep(50);
   EXPECT_EQ(ReadText(record), QCoreApplication::applicationFilePath());
 }
 
