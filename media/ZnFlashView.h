@@ -55,8 +55,6 @@ class TZnFlashView : public QObject {
   void RunScript(const QString& script);
   // The movie has drawn and the view is in place.
   bool Revealed() const { return revealed_; }
-  // The panel's widget the movie is drawn in (null when none).
-  QWidget* Surface() const { return frame_; }
 
  signals:
   // The movie's header was read and it plays.

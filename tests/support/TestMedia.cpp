@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QWidget>
 
 bool TestMedia::Available() { return !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty(); }
 
@@ -59,16 +58,6 @@ bool TestMedia::Flash(const QString& name, const QString& colour, double seconds
 bool TestMedia::Garbage(const QString& name) {
   QFile file(Path(name));
   return file.open(QIODevice::WriteOnly) && file.write(QByteArray(4096, 'x')) == 4096;
-}
-
-QColor TestMedia::SeenAtCentre(QWidget& host, QWidget* overlay) {
-  const QPoint centre = host.mapToGlobal(host.rect().center());
-  if (overlay && overlay->isVisible()) {
-    const QPoint at = overlay->mapFromGlobal(centre);
-    if (overlay->rect().contains(at)) return overlay->grab().toImage().pixelColor(at);
-  }
-  const QImage image = host.grab().toImage();
-  return image.pixelColor(host.rect().center());
 }
 
 bool TestMedia::DvdToolsAvailable() {

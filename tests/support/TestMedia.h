@@ -7,14 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-class QWidget;
 
 class TestMedia {
  public:
-  // The colour a viewer sees at the centre of host: from overlay (a window
-  // of its own laid over the host, as the Flash movie is) where it is shown
-  // over that point, otherwise from the host's own drawing.
-  static QColor SeenAtCentre(QWidget& host, QWidget* overlay);
   // Whether ffmpeg is there to make media.
   static bool Available();
   QString Path(const QString& name) const { return dir_.filePath(name); }
